@@ -1,0 +1,28 @@
+// The saved game: "game.sav" holds the game in progress, "dump.scr" a picture
+// of the back buffer. Both live only within one run of the program.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr size_t SAVED_GAME_SIZE = 5888;
+
+// Called by ESC during play: writes both files, each through a temporary file
+// renamed into place, so a failed save keeps the previous one whole.
+void save_game();
+
+// Called by "Continue Game": restores the saved fields and the picture, sets
+// level_over = 0 and resume_pending = -1. Returns false, changing nothing,
+// when "game.sav" is not a whole, valid saved game.
+bool load_saved_game();
+
+// Called at start-up, game over, victory and "Exit to OS": leaves both files
+// existing and empty.
+void clear_saved_game();
+
+// True when "game.sav" holds a whole saved game that passes the loader's checks.
+bool saved_game_available();
+
+// The loader's checks on the raw bytes of "game.sav": the exact length and
+// every value that indexes an array or divides.
+bool saved_game_bytes_valid(const uint8_t *bytes, size_t size);

@@ -1,0 +1,37 @@
+// Loading the sprite datafile into its slots, and masked drawing of a slot.
+#include "app/game_state.h"
+#include "app/resources.h"
+#include "app/startup.h"
+
+void load_sprites()
+{
+    DATAFILE *data = load_datafile("sprites.dat");
+    if (data == nullptr) {
+        fail_startup("Error loading image datafile sprites.dat", allegro_error);
+    }
+    // The drawing code relies on 31 eight-bit bitmaps in slot order; a file
+    // that holds anything else is refused here rather than crashing later.
+    int object_count = 0;
+    while (data[object_count].type != DAT_END) {
+        ++object_count;
+    }
+    for (int slot = 1; slot <= SPR_LAST; ++slot) {
+        int object = SPRITE_DATAFILE_OBJECT[slot];
+        if (object >= object_count) {
+            fail_startup("Error loading image datafile sprites.dat",
+                         "The datafile holds fewer than 31 objects.");
+        }
+        if (data[object].type != DAT_BITMAP ||
+            bitmap_color_depth(static_cast<BITMAP *>(data[object].dat)) != 8) {
+            fail_startup("Error loading image datafile sprites.dat",
+                         "An object that should be an 8-bit bitmap is not.");
+        }
+        game.sprite_slots[slot] = static_cast<BITMAP *>(data[object].dat);
+    }
+    // The datafile stays loaded for the life of the process.
+}
+
+void draw_sprite_slot(int x, int y, int slot)
+{
+    draw_sprite(game.back_buffer, game.sprite_slots[slot], x, y);
+}

@@ -1,0 +1,71 @@
+// Start-up: the library, the graphics mode, the font, the back buffer, the
+// palette, the sprites and the sounds. Any failure here ends the process.
+#include "app/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "app/game_state.h"
+#include "app/resources.h"
+#include "app/saved_game.h"
+
+void fail_startup(const char *what, const char *detail)
+{
+    allegro_message("%s\n%s\n", what, detail);
+    std::exit(1);
+}
+
+void load_palette()
+{
+    FILE *file = std::fopen("quasmoor.pal", "rb");
+    if (file == nullptr) {
+        fail_startup("Error loading palette from quasmoor.pal", allegro_error);
+    }
+    static_assert(sizeof(PALETTE) == 1024, "a palette file entry is red, green, blue, pad");
+    size_t items = std::fread(game.game_palette, sizeof(PALETTE), 1, file);
+    std::fclose(file);
+    if (items != 1) {
+        fail_startup("Error loading palette from quasmoor.pal", allegro_error);
+    }
+}
+
+void init_system()
+{
+    // Without an X display the library cannot start, and its next call would
+    // crash; nothing can show a message box either, so say it on stderr.
+    if (allegro_init() != 0) {
+        std::fprintf(stderr, "quasmoor: cannot start the display (no X display reachable?)\n");
+        std::exit(1);
+    }
+    install_keyboard();
+    install_timer();
+    reserve_voices(8, 0);
+    if (install_sound(DIGI_AUTODETECT, MIDI_NONE, "") != 0) {
+        fail_startup("Error initialising sound system", allegro_error);
+    }
+    game.screen_w = 320;
+    game.screen_h = 240;
+    set_color_depth(8);
+    if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, game.screen_w, game.screen_h, 0, 0) != 0) {
+        fail_startup("Error setting graphics mode", allegro_error);
+    }
+    game.font_data = load_datafile("font.dat");
+    if (game.font_data == nullptr || game.font_data[0].type != DAT_FONT) {
+        fail_startup("Error loading font datafile font.dat",
+                     "The file is missing or its first object is not a font.");
+    }
+    game.main_font = static_cast<FONT *>(game.font_data[0].dat);
+    game.back_buffer = create_bitmap(game.screen_w, game.screen_h);
+    if (game.back_buffer == nullptr) {
+        fail_startup("Error creating the back buffer", allegro_error);
+    }
+    clear_bitmap(game.back_buffer);
+    clear_bitmap(screen);
+    load_palette();
+    set_palette(game.game_palette);
+    load_sprites();
+    load_sounds();
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    clear_saved_game();
+}

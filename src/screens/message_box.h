@@ -1,0 +1,8 @@
+// A framed one-line message that grows out of its centre, waits for a key
+// and shrinks away, leaving the back buffer as it was.
+#pragma once
+
+// Returns the character of the key that closed the box. The text is drawn
+// verbatim, never used as a format.
+int show_message_box(int x1, int y1, int x2, int y2, int outer_colour, int middle_colour,
+                     int inner_colour, int fill_colour, int text_colour, const char *text);
