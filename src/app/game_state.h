@@ -6,6 +6,7 @@
 #include <allegro.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 // Flags hold 0 (false) or -1 (true).
@@ -24,6 +25,8 @@ struct Enemy {
     int32_t alive;        // flag: still in the formation
 };
 static_assert(sizeof(Enemy) == 32, "Enemy is saved as eight 32-bit fields");
+static_assert(offsetof(Enemy, sprite_base) == 16 && offsetof(Enemy, alive) == 28,
+              "Enemy fields are saved in declaration order");
 
 // One shot, the player's or an alien's. Stored as is in the saved game.
 struct Shot {
@@ -35,6 +38,8 @@ struct Shot {
     int32_t active;         // flag: in flight (aliens' shots only; the player's uses shots_in_flight)
 };
 static_assert(sizeof(Shot) == 24, "Shot is saved as six 32-bit fields");
+static_assert(offsetof(Shot, colour) == 12 && offsetof(Shot, active) == 20,
+              "Shot fields are saved in declaration order");
 
 // One background star.
 struct Star {

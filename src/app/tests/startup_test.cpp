@@ -1,0 +1,182 @@
+// What start-up leaves behind: the mode, the back buffer, the palette file's
+// bytes, the sprite slots and the voices; plus masked drawing, panning and
+// effect restarts.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/game_state.h"
+#include "app/resources.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+BITMAP *slot(int number)
+{
+    return game.sprite_slots[number];
+}
+
+}  // namespace
+
+TEST(Startup, LeavesA320x240EightBitBackBufferAndTheFileFont)
+{
+    EXPECT_EQ(game.screen_w, 320);
+    EXPECT_EQ(game.screen_h, 240);
+    ASSERT_NE(game.back_buffer, nullptr);
+    EXPECT_EQ(game.back_buffer->w, 320);
+    EXPECT_EQ(game.back_buffer->h, 240);
+    EXPECT_EQ(bitmap_color_depth(game.back_buffer), 8);
+    ASSERT_NE(game.main_font, nullptr);
+    EXPECT_LE(text_height(game.main_font), 10);
+    EXPECT_GT(text_length(game.main_font, "Pause"), 0);
+}
+
+TEST(Startup, InstallsThePaletteFileExactly)
+{
+    std::string bytes = read_file("quasmoor.pal");
+    ASSERT_GE(bytes.size(), 1024u);
+    EXPECT_EQ(std::memcmp(bytes.data(), game.game_palette, 1024), 0);
+    PALETTE installed;
+    get_palette(installed);
+    for (int i = 0; i < 256; ++i) {
+        EXPECT_EQ(installed[i].r, game.game_palette[i].r) << "entry " << i;
+        EXPECT_EQ(installed[i].b, game.game_palette[i].b) << "entry " << i;
+    }
+}
+
+TEST(Startup, EmptiesThePreviousRunsSavedGame)
+{
+    // The test main ran the real start-up in a copy of the run folder.
+    ASSERT_TRUE(file_exists("game.sav"));
+    ASSERT_TRUE(file_exists("dump.scr"));
+    EXPECT_EQ(read_file("game.sav").size(), 0u);
+    EXPECT_EQ(read_file("dump.scr").size(), 0u);
+}
+
+TEST(Sprites, EverySlotHoldsAnEightBitBitmapOfTheSizeTheLayoutsNeed)
+{
+    struct Expectation {
+        const char *what;
+        int first_slot;
+        int last_slot;
+        int min_w, max_w, min_h, max_h;
+    };
+    const Expectation table[] = {
+        {"ship frames", SPR_SHIP_1, SPR_SHIP_2, 23, 23, 25, 25},
+        {"digits and blank", SPR_DIGIT_BLANK, SPR_DIGIT_0 + 9, 8, 19, 8, 25},
+        {"reserve-ship icon", SPR_LIFE, SPR_LIFE, 8, 22, 6, 24},
+        {"bunker", SPR_BUNKER, SPR_BUNKER, 28, 28, 16, 20},
+        {"ground corners", SPR_GROUND_LEFT, SPR_GROUND_RIGHT, 20, 20, 20, 20},
+        {"aliens", SPR_ALIEN_FIRST, SPR_LAST, 16, 26, 10, 26},
+    };
+    for (const Expectation &row : table) {
+        for (int s = row.first_slot; s <= row.last_slot; ++s) {
+            ASSERT_NE(slot(s), nullptr) << row.what << ", slot " << s;
+            EXPECT_EQ(bitmap_color_depth(slot(s)), 8) << row.what << ", slot " << s;
+            EXPECT_GE(slot(s)->w, row.min_w) << row.what << ", slot " << s;
+            EXPECT_LE(slot(s)->w, row.max_w) << row.what << ", slot " << s;
+            EXPECT_GE(slot(s)->h, row.min_h) << row.what << ", slot " << s;
+            EXPECT_LE(slot(s)->h, row.max_h) << row.what << ", slot " << s;
+        }
+    }
+    EXPECT_EQ(slot(0), nullptr);
+    EXPECT_EQ(slot(SPR_LAST + 1), nullptr);
+}
+
+TEST(Sprites, AlienKindsAreDistinctAndEachMarchFrameDiffers)
+{
+    auto same_pixels = [](BITMAP *a, BITMAP *b) {
+        if (a->w != b->w || a->h != b->h) {
+            return false;
+        }
+        for (int y = 0; y < a->h; ++y) {
+            for (int x = 0; x < a->w; ++x) {
+                if (getpixel(a, x, y) != getpixel(b, x, y)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    for (int k = 0; k < ALIEN_KINDS; ++k) {
+        int base = SPR_ALIEN_FIRST + 2 * k;
+        EXPECT_FALSE(same_pixels(slot(base), slot(base + 1))) << "kind " << k;
+        for (int other = k + 1; other < ALIEN_KINDS; ++other) {
+            EXPECT_FALSE(same_pixels(slot(base), slot(SPR_ALIEN_FIRST + 2 * other)))
+                << "kinds " << k << " and " << other;
+        }
+    }
+}
+
+TEST(Sprites, DrawingIsMaskedSoColourZeroLeavesTheBackBufferAlone)
+{
+    const int background = 7;
+    const int x = 40, y = 50;
+    for (int s : {int(SPR_SHIP_1), int(SPR_BUNKER), int(SPR_ALIEN_FIRST + 5)}) {
+        clear_to_color(game.back_buffer, background);
+        draw_sprite_slot(x, y, s);
+        int transparent = 0, opaque = 0;
+        for (int sy = 0; sy < slot(s)->h; ++sy) {
+            for (int sx = 0; sx < slot(s)->w; ++sx) {
+                int source = getpixel(slot(s), sx, sy);
+                int drawn = getpixel(game.back_buffer, x + sx, y + sy);
+                if (source == 0) {
+                    ++transparent;
+                    ASSERT_EQ(drawn, background) << "slot " << s << " at " << sx << "," << sy;
+                } else {
+                    ++opaque;
+                    ASSERT_EQ(drawn, source) << "slot " << s << " at " << sx << "," << sy;
+                }
+            }
+        }
+        // Both cases must really occur for the check to mean anything.
+        EXPECT_GT(transparent, 0) << "slot " << s;
+        EXPECT_GT(opaque, 0) << "slot " << s;
+    }
+    clear_bitmap(game.back_buffer);
+}
+
+TEST(Sounds, PanFollowsTheScreenColumn)
+{
+    const struct {
+        int x, pan;
+    } table[] = {{0, 0}, {1, 0}, {2, 1}, {64, 51}, {160, 127}, {200, 159}, {319, 254}};
+    for (const auto &row : table) {
+        EXPECT_EQ(pan_for_x(row.x), row.pan) << "x = " << row.x;
+    }
+}
+
+TEST(Sounds, EveryEffectHasItsOwnVoice)
+{
+    for (int id = 1; id <= SFX_LAST; ++id) {
+        ASSERT_NE(game.samples[id], nullptr) << "effect " << id;
+        EXPECT_GE(game.voices[id], 0) << "effect " << id;
+        for (int other = id + 1; other <= SFX_LAST; ++other) {
+            EXPECT_NE(game.voices[id], game.voices[other]) << "effects " << id << " and " << other;
+        }
+    }
+    // The aliens' fire sound is loaded twice, as two separate samples.
+    EXPECT_NE(game.samples[SFX_BADSHOT], game.samples[SFX_BADSHOT_2]);
+    EXPECT_EQ(game.samples[SFX_BADSHOT]->len, game.samples[SFX_BADSHOT_2]->len);
+}
+
+TEST(Sounds, PlayingAnEffectRestartsItFromItsBeginningWithThePan)
+{
+    int voice = game.voices[SFX_DEATH];
+    play_effect(SFX_DEATH, 30);
+    // Let the mixer move the voice on (the null device mixes ahead of real time).
+    for (int i = 0; i < 200 && voice_get_position(voice) <= 0; ++i) {
+        rest(5);
+    }
+    ASSERT_GT(voice_get_position(voice), 0) << "the effect never started playing";
+    int other = game.voices[SFX_POP];
+    play_effect(SFX_POP, 200);
+    play_effect(SFX_DEATH, 220);
+    EXPECT_EQ(voice_get_position(voice), 0);
+    EXPECT_EQ(voice_get_pan(voice), 220);
+    // A different effect keeps sounding alongside.
+    EXPECT_GE(voice_get_position(other), 0);
+    EXPECT_EQ(voice_get_pan(other), 200);
+    voice_stop(voice);
+    voice_stop(other);
+}
