@@ -1,6 +1,8 @@
 // The player's shot: its flight, its hits and the march speed-ups.
 #pragma once
 
+#include <cstdint>
+
 #include "app/game_state.h"
 
 // Called once per play frame, after erase_moving_objects.
@@ -11,3 +13,7 @@ int point_in_box(int px, int py, Enemy enemy);
 
 // Live members among entries 1..columns * rows.
 int count_live_enemies();
+
+// The march period after an alien hit that left live_left aliens: shorter
+// when 5, 3 or 1 are left, each with its own lower limit; otherwise unchanged.
+int32_t march_period_after_hit(int32_t period, int live_left);

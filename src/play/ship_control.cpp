@@ -1,4 +1,90 @@
-// Not yet written: minimal stand-ins so that the program links.
+// The ship's movement and the hot keys of play: SPACE fires, P pauses, ESC
+// saves the game and leaves for the title menu.
 #include "play/ship_control.h"
 
-void handle_input() {}
+#include "app/game_state.h"
+#include "app/resources.h"
+#include "app/saved_game.h"
+#include "screens/message_box.h"
+
+namespace {
+
+constexpr int SIDE_MARGIN = 20;  // columns kept free at either side of the ship's range
+
+void move_ship()
+{
+    bool right = key[KEY_RIGHT] != 0;
+    bool left = key[KEY_LEFT] != 0;
+    int bottom = game.player_y + game.player_h;
+    // The ship is redrawn at the end of the frame; only the column it leaves
+    // needs clearing here.
+    if (right && !left) {
+        if (game.player_x + game.player_w < game.screen_w - SIDE_MARGIN) {
+            vline(game.back_buffer, game.player_x, game.player_y, bottom, 0);
+            game.player_x += 1;
+        }
+    } else if (left && !right) {
+        if (game.player_x > SIDE_MARGIN) {
+            vline(game.back_buffer, game.player_x + game.player_w - 1, game.player_y, bottom, 0);
+            game.player_x -= 1;
+        }
+    }
+}
+
+void fire()
+{
+    if (key[KEY_SPACE] == 0) {
+        game.fire_latch = FLAG_FALSE;
+        return;
+    }
+    if (game.fire_latch == 0 && game.shots_in_flight == 0) {
+        game.shots_in_flight = 1;
+        Shot &shot = game.player_shots[1];
+        shot.length = 8;
+        shot.x = game.player_x + 12;
+        shot.y = game.player_y - shot.length;
+        shot.colour = 39;
+        shot.colour_rising = FLAG_TRUE;
+        play_effect(SFX_WHISTLE, pan_for_x(game.player_x));
+    }
+    game.fire_latch = FLAG_TRUE;
+}
+
+void open_pause_box()
+{
+    // No latch: a P still held after the box closes opens it again next frame.
+    if (key[KEY_P] == 0) {
+        return;
+    }
+    int centre_x = game.screen_w / 2;
+    int centre_y = game.screen_h / 2 - game.screen_h / 24;
+    show_message_box(centre_x - 30, centre_y - 12, centre_x + 30, centre_y + 12, 36, 0, 36, 18,
+                     15, "Pause");
+}
+
+void save_and_quit()
+{
+    if (key[KEY_ESC] == 0) {
+        game.escape_latch = FLAG_FALSE;
+        return;
+    }
+    if (game.escape_latch == 0) {
+        save_game();
+        fade_out(5);
+        game.level_over = FLAG_TRUE;
+        game.quit_to_menu = FLAG_TRUE;
+    }
+    game.escape_latch = FLAG_TRUE;
+}
+
+}  // namespace
+
+void handle_input()
+{
+    // Each key is read at its own step, as the library reports it then.
+    poll_keyboard();
+    move_ship();
+    fire();
+    open_pause_box();
+    save_and_quit();
+}

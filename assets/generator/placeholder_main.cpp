@@ -1,5 +1,0 @@
-// Stand-in until the real generator lands: writes nothing.
-int main()
-{
-    return 0;
-}

@@ -1,0 +1,54 @@
+// Pixel-exact checks on 8-bit bitmaps for the play-field tests.
+#include "tests/support/picture_compare.h"
+
+#include <sstream>
+
+#include "app/game_state.h"
+
+Picture blank_picture()
+{
+    Picture picture(create_bitmap_ex(8, game.screen_w, game.screen_h));
+    clear_bitmap(picture.get());
+    return picture;
+}
+
+Picture copy_of(BITMAP *source)
+{
+    Picture picture(create_bitmap_ex(8, source->w, source->h));
+    blit(source, picture.get(), 0, 0, 0, 0, source->w, source->h);
+    return picture;
+}
+
+std::string first_difference(BITMAP *actual, BITMAP *expected, int x1, int y1, int x2, int y2)
+{
+    for (int y = y1; y <= y2; ++y) {
+        for (int x = x1; x <= x2; ++x) {
+            int got = getpixel(actual, x, y);
+            int want = getpixel(expected, x, y);
+            if (got != want) {
+                std::ostringstream out;
+                out << "pixel (" << x << ", " << y << "): expected " << want << ", got " << got;
+                return out.str();
+            }
+        }
+    }
+    return "";
+}
+
+std::string first_difference(BITMAP *actual, BITMAP *expected)
+{
+    return first_difference(actual, expected, 0, 0, expected->w - 1, expected->h - 1);
+}
+
+int count_colour(BITMAP *bitmap, int x1, int y1, int x2, int y2, int colour)
+{
+    int count = 0;
+    for (int y = y1; y <= y2; ++y) {
+        for (int x = x1; x <= x2; ++x) {
+            if (getpixel(bitmap, x, y) == colour) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}

@@ -1,0 +1,29 @@
+// Pixel-exact checks on 8-bit bitmaps for the play-field tests: an owned
+// scratch picture, and a comparison that names the first pixel that differs.
+#pragma once
+
+#include <allegro.h>
+
+#include <memory>
+#include <string>
+
+struct BitmapDeleter {
+    void operator()(BITMAP *bitmap) const { destroy_bitmap(bitmap); }
+};
+using Picture = std::unique_ptr<BITMAP, BitmapDeleter>;
+
+// A cleared 8-bit picture of the back buffer's size.
+Picture blank_picture();
+
+// A copy of a bitmap as it is now.
+Picture copy_of(BITMAP *source);
+
+// "" when the two agree on every pixel of the rectangle (corners included),
+// otherwise the first differing pixel with both values.
+std::string first_difference(BITMAP *actual, BITMAP *expected, int x1, int y1, int x2, int y2);
+
+// The same over the whole of both bitmaps.
+std::string first_difference(BITMAP *actual, BITMAP *expected);
+
+// How many pixels of the rectangle hold the colour.
+int count_colour(BITMAP *bitmap, int x1, int y1, int x2, int y2, int colour);
