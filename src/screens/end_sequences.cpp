@@ -1,6 +1,172 @@
-// Not yet written: minimal stand-ins so that the program links.
+// The game-over and victory sequences: a short story on a full-screen page,
+// then the high-score entry. A finished game cannot be continued.
 #include "screens/end_sequences.h"
 
-void show_game_over() {}
-void shrink_transition() {}
-void show_victory() {}
+#include "app/game_state.h"
+#include "app/present.h"
+#include "app/resources.h"
+#include "app/saved_game.h"
+#include "play/starfield.h"
+#include "screens/high_scores.h"
+
+namespace {
+
+struct StoryLine {
+    const char *text;
+    int offset_y;  // from the middle of the screen
+    int colour;    // index of game_palette
+};
+
+constexpr StoryLine GAME_OVER_STORY[] = {
+    {"Game Over!", -36, 31},
+    {"The alien invasion was successful.", -12, 199},
+    {"Once the enemy forces found your head,", 0, 198},
+    {"they put it on display as a warning to", 12, 197},
+    {"any other planets that might get in ", 24, 196},
+    {"their way.", 36, 195},
+};
+
+constexpr int GAME_OVER_ALIEN = SPR_ALIEN_FIRST + 2 * 2 + 1;  // kind 2, frame 1
+
+constexpr const char *VICTORY_STORY[] = {
+    "Congratulations!",
+    "",
+    "You have vanquished the alien threat",
+    "and return victorious to your home world.",
+    "Lavished with medals and trophies, your",
+    "space ship will later be placed in a museum",
+    "and your heroic story told to all who come",
+    "to visit. Your skills are already revered",
+    "throughout the galaxies, and all future",
+    "alien defenders will aspire to be like you.",
+    "Enjoy your success, my friend, for indeed",
+    "you have earned it.",
+};
+
+constexpr int VICTORY_FIRST_Y = 50;
+constexpr int VICTORY_LINE_STEP = 12;
+constexpr int SHADOW_COLOUR = 254;
+constexpr int STORY_COLOUR = 255;
+
+// Waits for a key on a finished page, then leaves it faded out and blank.
+void wait_and_fade_out()
+{
+    clear_keybuf();
+    readkey();
+    fade_out(5);
+    clear_bitmap(screen);
+    set_palette(black_palette);
+}
+
+void finish_game()
+{
+    game.quit_to_menu = FLAG_TRUE;
+    clear_saved_game();
+    enter_high_score();
+}
+
+bool usable_picture(BITMAP *picture)
+{
+    return picture != nullptr && picture->w == game.screen_w && picture->h == game.screen_h &&
+           bitmap_color_depth(picture) == 8;
+}
+
+// Puts the victory picture in place of the back buffer and returns its
+// palette. A missing or unsuitable picture leaves the back buffer in place,
+// cleared, with a black palette.
+void load_victory_picture(PALETTE palette)
+{
+    for (int n = 0; n < PAL_SIZE; ++n) {
+        palette[n] = black_palette[n];
+    }
+    BITMAP *picture = load_bmp(VICTORY_PICTURE_FILE, palette);
+    if (usable_picture(picture)) {
+        destroy_bitmap(game.back_buffer);
+        game.back_buffer = picture;
+        return;
+    }
+    // Guards the back buffer, which must stay 320x240 in 8 bits.
+    if (picture != nullptr) {
+        destroy_bitmap(picture);
+    }
+    for (int n = 0; n < PAL_SIZE; ++n) {
+        palette[n] = black_palette[n];
+    }
+    clear_bitmap(game.back_buffer);
+}
+
+}  // namespace
+
+void complete_last_picture()
+{
+    for (int i = 1; i <= ENEMY_SHOT_SLOTS; ++i) {
+        const Shot &shot = game.enemy_shots[i];
+        if (shot.active == FLAG_TRUE) {
+            vline(game.back_buffer, shot.x, shot.y, shot.y + shot.length, shot.colour);
+        }
+    }
+    draw_starfield();
+}
+
+void show_game_over()
+{
+    complete_last_picture();
+    present_frame();
+    shrink_transition();
+
+    clear_bitmap(game.back_buffer);
+    set_palette(black_palette);
+    int middle_x = game.screen_w / 2;
+    int middle_y = game.screen_h / 2;
+    for (const StoryLine &line : GAME_OVER_STORY) {
+        textout_centre_ex(game.back_buffer, game.main_font, line.text, middle_x,
+                          middle_y + line.offset_y, line.colour, -1);
+    }
+    draw_sprite_slot(middle_x - 12, middle_y - 68, GAME_OVER_ALIEN);
+    present_frame();
+    fade_in(game.game_palette, 5);
+    play_effect(SFX_GAMEOVER, 127);
+    wait_and_fade_out();
+    finish_game();
+}
+
+void shrink_transition()
+{
+    int screen_w = game.screen_w;
+    int screen_h = game.screen_h;
+    for (int s = 0; s < screen_w / 2; ++s) {
+        int x = s;
+        int y = (s * screen_h) / screen_w;
+        int w = screen_w - 2 * s;
+        int h = (w * screen_h) / screen_w;
+        stretch_blit(game.back_buffer, screen, 0, 0, screen_w, screen_h, x, y, w, h);
+        // The frame and the row below it blacken whatever the larger image of
+        // the previous step left outside this one.
+        rect(screen, x, y, x + w, y + h, 0);
+        rect(screen, 0, y + h + 1, screen_w - 1, screen_h - 1, 0);
+        rest(5);
+    }
+}
+
+void show_victory()
+{
+    PALETTE palette;
+    load_victory_picture(palette);
+    // White text on a grey shadow, whatever the picture holds in these entries.
+    palette[SHADOW_COLOUR] = RGB{23, 23, 23, 0};
+    palette[STORY_COLOUR] = RGB{63, 63, 63, 0};
+    set_palette(black_palette);
+    int middle_x = game.screen_w / 2;
+    int y = VICTORY_FIRST_Y;
+    for (const char *line : VICTORY_STORY) {
+        textout_centre_ex(game.back_buffer, game.main_font, line, middle_x, y + 1,
+                          SHADOW_COLOUR, -1);
+        textout_centre_ex(game.back_buffer, game.main_font, line, middle_x, y, STORY_COLOUR,
+                          -1);
+        y += VICTORY_LINE_STEP;
+    }
+    present_frame();
+    fade_in(palette, 5);
+    wait_and_fade_out();
+    finish_game();
+}

@@ -1,17 +1,18 @@
-// The high-score table in "hiscores.lst": name entry, the table over its
-// colour-cycling rings, and the file itself.
+// The high-score screens: name entry for a finished game, and the table over
+// its colour-cycling rings. The file itself is in high_score_file.h.
 #pragma once
 
-#include <cstddef>
-#include <cstdio>
+#include "screens/high_score_file.h"
 
-// Called by the game-over and victory sequences once per finished game.
+// Called by the game-over and victory sequences once per finished game, with
+// the screen faded out and the black palette installed. Asks for a name when
+// `score` beats the fifteenth entry, writes the table back and shows it.
 void enter_high_score();
+
+// Called by enter_high_score once the name-entry text is on screen: edits
+// name (NAME_ROW_SIZE bytes, starting empty) with the keys read until ENTER.
+void enter_name(char *name);
 
 // Called by the title menu and by enter_high_score; returns faded out with
 // the key that ended it still waiting.
 void show_high_scores();
-
-// Reads one line (without its newline) into destination, which holds
-// capacity bytes; a longer line keeps its first capacity - 1 characters.
-void read_line(FILE *file, char *destination, size_t capacity);

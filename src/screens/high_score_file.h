@@ -1,0 +1,80 @@
+// "hiscores.lst": fifteen entries of a name line and a score line, highest
+// first. Reading it is safe on any input; writing it never leaves it half-done.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+constexpr const char *HIGH_SCORE_FILE = "hiscores.lst";
+// Written first and renamed over HIGH_SCORE_FILE once complete.
+constexpr const char *HIGH_SCORE_TEMP_FILE = "hiscores.lst.new";
+
+constexpr int HIGH_SCORE_ROWS = 15;
+constexpr int CANDIDATE_ROW = HIGH_SCORE_ROWS + 1;  // the finished game's row
+constexpr int NAME_ENTRY_MAX = 36;                  // characters a player can type
+constexpr size_t NAME_ROW_SIZE = 40;                // a name row: 39 characters and its zero
+
+struct HighScoreRow {
+    char name[NAME_ROW_SIZE];
+    int32_t score;
+};
+
+// Rows 1..15 are the table, row 16 the candidate; row 0 is never used.
+using HighScoreTable = std::array<HighScoreRow, CANDIDATE_ROW + 1>;
+
+struct DefaultHighScore {
+    const char *name;
+    int32_t score;
+};
+
+// Written when the file holds no word at all.
+constexpr DefaultHighScore DEFAULT_HIGH_SCORES[HIGH_SCORE_ROWS] = {
+    {"Bartleby the Lamp Oiler", 10000},
+    {"Fenwick and the Geese", 9000},
+    {"Osgood the Tugboat Pilot", 8000},
+    {"Ludmila the Bell Ringer", 7000},
+    {"Pim and the Night Owls", 6000},
+    {"Quillon the Unlikely", 5000},
+    {"Thaddeus's Kazoo Orchestra", 4000},
+    {"Wilhelmina's Pie Eating Legion", 3000},
+    {"Cuthbert the Lighthouse Keeper", 2000},
+    {"Imelda and the Bakers", 1000},
+    {"Nobby and Friends", 900},
+    {"Eustace the Pickle Taster", 800},
+    {"Gorm the Sturdy", 700},
+    {"Pip and Tuck", 600},
+    {"Ulrich the Clock Winder", 500},
+};
+
+// Reads one line into destination (capacity bytes), without its newline and
+// always zero-ended. Characters beyond capacity - 1 are read and dropped up
+// to the newline, so the next read starts on the next line. At the end of
+// the file it stores what it found, possibly nothing.
+void read_line(FILE *file, char *destination, size_t capacity);
+
+// A score line as an integer: automatic base (0x10 is 16, 010 is 8), leading
+// blanks and a sign allowed, 0 when no number; clamped to 32 bits.
+int32_t score_from_text(const char *text);
+
+// Fills rows 1..15 from an open file. Entries the file lacks read as an empty
+// name with score 0. Safe on any bytes; the fuzz target calls this.
+void read_high_score_rows(FILE *file, HighScoreTable &rows);
+
+// Rows 1..15 become the default table; row 16 is emptied.
+void fill_default_rows(HighScoreTable &rows);
+
+// Called at the start of both high-score screens: creates the file when it is
+// missing, fills it with the default rows when it holds no word, and reads
+// rows 1..15. Returns false when the file could not be read; the rows are
+// then the defaults, and the caller must not write them over the file.
+bool load_high_score_table(HighScoreTable &rows);
+
+// Writes rows 1..15 through a temporary file renamed into place. Returns
+// false, leaving the old file as it was, when any step fails.
+bool write_high_score_table(const HighScoreTable &rows);
+
+// Highest score first over rows 1..16: sixteen passes of neighbour swaps in
+// which equal scores never swap, so ties keep their order.
+void sort_high_score_rows(HighScoreTable &rows);
