@@ -1,0 +1,15 @@
+// The two full-screen pictures, each saved as a 320x240 8-bit BMP with its own palette.
+#pragma once
+
+#include "art_text.h"
+
+#include <map>
+#include <string>
+
+constexpr int PICTURE_W = 320;
+constexpr int PICTURE_H = 240;
+
+void write_title_picture(const std::string &path, const std::map<std::string, Grid> &grids,
+                         const Palette &palette);
+void write_victory_picture(const std::string &path, const std::map<std::string, Grid> &grids,
+                           const Palette &palette);
