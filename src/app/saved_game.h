@@ -20,9 +20,11 @@ bool load_saved_game();
 // existing and empty.
 void clear_saved_game();
 
-// True when "game.sav" holds a whole saved game that passes the loader's checks.
+// Called by the title menu for "Continue Game": true exactly when "game.sav"
+// holds a whole saved game that load_saved_game would accept. Creates an empty
+// "game.sav" when there is none, as the menu always has.
 bool saved_game_available();
 
 // The loader's checks on the raw bytes of "game.sav": the exact length and
-// every value that indexes an array or divides.
+// every value that indexes an array or divides. Safe on any input.
 bool saved_game_bytes_valid(const uint8_t *bytes, size_t size);

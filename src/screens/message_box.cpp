@@ -1,4 +1,95 @@
-// Not yet written: minimal stand-ins so that the program links.
+// The framed one-line message over the play field (the pause box): it grows
+// out of its centre, waits for a key, shrinks back and leaves the back buffer
+// exactly as it found it.
 #include "screens/message_box.h"
 
-int show_message_box(int, int, int, int, int, int, int, int, int, const char *) { return 0; }
+#include <allegro.h>
+
+#include <utility>
+
+#include "app/game_state.h"
+#include "app/present.h"
+
+namespace {
+
+struct BoxLook {
+    int outer_colour;
+    int middle_colour;
+    int inner_colour;
+    int fill_colour;
+};
+
+// The box at step s stands s columns inside the left and right corners and
+// the same share of its height inside the top and bottom ones. Called only
+// with s >= 1, which needs a width of at least 2, so w is never 0 here.
+void draw_box_step(int x1, int y1, int x2, int y2, int s, const BoxLook &look)
+{
+    const int w = x2 - x1;
+    const int h = y2 - y1;
+    const int left = x1 + s;
+    const int right = x2 - s;
+    const int top = y1 + (s * h) / w;
+    const int bottom = y2 - (s * h) / w;
+    rect(game.back_buffer, left, top, right, bottom, look.outer_colour);
+    rect(game.back_buffer, left + 1, top + 1, right - 1, bottom - 1, look.middle_colour);
+    rect(game.back_buffer, left + 2, top + 2, right - 2, bottom - 2, look.inner_colour);
+    rectfill(game.back_buffer, left + 3, top + 3, right - 3, bottom - 3, look.fill_colour);
+    present_frame();
+    rest(1);
+}
+
+void restore_background(BITMAP *background, int x1, int y1)
+{
+    if (background != nullptr) {
+        blit(background, game.back_buffer, 0, 0, x1, y1, background->w, background->h);
+    }
+}
+
+}  // namespace
+
+int show_message_box(int x1, int y1, int x2, int y2, int outer_colour, int middle_colour,
+                     int inner_colour, int fill_colour, int text_colour, const char *text)
+{
+    if (x1 > x2) {
+        std::swap(x1, x2);
+    }
+    if (y1 > y2) {
+        std::swap(y1, y2);
+    }
+    const BoxLook look{outer_colour, middle_colour, inner_colour, fill_colour};
+    const int w = x2 - x1;
+    const int h = y2 - y1;
+    // A box with no height would divide by zero here: it shows its text
+    // without the animation instead.
+    const int first_step = h > 0 ? w / 2 - (2 * w) / h : 0;
+
+    // Columns x1 .. x2 - 1 and rows y1 .. y2: every step draws inside them.
+    BITMAP *background = create_bitmap(w, h + 1);
+    if (background != nullptr) {
+        blit(game.back_buffer, background, x1, y1, 0, 0, w, h + 1);
+    }
+
+    // Growing: each larger box covers the one before, so nothing is restored.
+    for (int s = first_step; s >= 1; s -= 2) {
+        draw_box_step(x1, y1, x2, y2, s, look);
+    }
+    text_mode(-1);
+    textout(game.back_buffer, game.main_font, text, x1 + 13, y1 + 7, text_colour);
+    present_frame();
+
+    // Only a key pressed once the message shows closes the box.
+    clear_keybuf();
+    const int character = readkey() & 0xff;
+
+    for (int s = 1; s <= first_step; s += 2) {
+        restore_background(background, x1, y1);
+        draw_box_step(x1, y1, x2, y2, s, look);
+    }
+    restore_background(background, x1, y1);
+    present_frame();
+    if (background != nullptr) {
+        destroy_bitmap(background);
+    }
+    clear_keybuf();
+    return character;
+}
