@@ -8,6 +8,8 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include <allegro/internal/aintern.h>
+
 #include "app/game_state.h"
 
 namespace {
@@ -67,15 +69,19 @@ void clear_key_script()
     key_script.clear();
 }
 
+// Once poll_keyboard() has run, the library copies its own _key[] over key[]
+// at every poll, so a held key is written to both.
 void hold_key(int scancode, bool held)
 {
     key[scancode] = held ? 1 : 0;
+    _key[scancode] = held ? 1 : 0;
 }
 
 void release_all_keys()
 {
     for (int i = 0; i < KEY_MAX; ++i) {
         key[i] = 0;
+        _key[i] = 0;
     }
 }
 

@@ -1,0 +1,257 @@
+// Ship control: movement within the margins and the column it leaves, the
+// fire latch, the pause box, and ESC saving once per press.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/game_state.h"
+#include "app/resources.h"
+#include "app/saved_game.h"
+#include "play/ship_control.h"
+#include "tests/support/key_probe.h"
+#include "tests/support/picture_compare.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+constexpr int BACKGROUND = 9;
+
+void place_ship(int x)
+{
+    reset_play_state();
+    game.player_x = x;
+    game.player_y = 215;
+    game.player_w = 23;
+    game.player_h = 25;
+    clear_to_color(game.back_buffer, BACKGROUND);
+}
+
+void hold_only(std::initializer_list<int> keys)
+{
+    release_all_keys();
+    for (int k : keys) {
+        hold_key(k, true);
+    }
+}
+
+int whistle_pan()
+{
+    return voice_get_pan(game.voices[SFX_WHISTLE]);
+}
+
+}  // namespace
+
+TEST(ShipControl, MovesOnePixelWithinTheMarginsAndErasesTheColumnItLeaves)
+{
+    struct Case {
+        const char *name;
+        int start_x;
+        bool right;
+        bool left;
+        int expected_x;
+        int erased_column;  // -1: nothing erased
+    };
+    const Case cases[] = {
+        {"right from the start", 27, true, false, 28, 27},
+        {"left from the middle", 100, false, true, 99, 122},
+        {"both arrows", 100, true, true, 100, -1},
+        {"no arrow", 100, false, false, 100, -1},
+        {"right at the right limit", 277, true, false, 277, -1},
+        {"left at the right limit", 277, false, true, 276, 299},
+        {"left at the left limit", 20, false, true, 20, -1},
+        {"right at the left limit", 20, true, false, 21, 20},
+        {"right just short of the limit", 276, true, false, 277, 276},
+    };
+    for (const Case &c : cases) {
+        place_ship(c.start_x);
+        hold_only({});
+        hold_key(KEY_RIGHT, c.right);
+        hold_key(KEY_LEFT, c.left);
+        handle_input();
+        EXPECT_EQ(game.player_x, c.expected_x) << c.name;
+        Picture expected = blank_picture();
+        clear_to_color(expected.get(), BACKGROUND);
+        if (c.erased_column >= 0) {
+            vline(expected.get(), c.erased_column, 215, 239, 0);
+        }
+        EXPECT_EQ(first_difference(game.back_buffer, expected.get()), "") << c.name;
+        EXPECT_EQ(game.shots_in_flight, 0) << c.name;
+    }
+    release_all_keys();
+}
+
+TEST(ShipControl, OnePressOfSpaceFiresOnceAndOnlyWhenNoShotIsInFlight)
+{
+    struct Frame {
+        const char *what;
+        bool space;
+        bool shot_ended_before;  // the previous shot ended since the last frame
+        bool fires;
+    };
+    const Frame frames[] = {
+        {"press", true, false, true},
+        {"held, shot flying", true, false, false},
+        {"held, shot ended", true, true, false},
+        {"released", false, false, false},
+        {"pressed again", true, false, true},
+        {"released, shot flying", false, false, false},
+        {"pressed while the shot flies", true, false, false},
+        {"still held after it ended", true, true, false},
+        {"released", false, false, false},
+        {"pressed", true, false, true},
+    };
+    place_ship(150);
+    int frame_number = 0;
+    for (const Frame &f : frames) {
+        ++frame_number;
+        if (f.shot_ended_before) {
+            game.shots_in_flight = 0;
+        }
+        int before = game.shots_in_flight;
+        game.player_shots[1] = Shot{0, 0, 0, 0, 0, 0};
+        voice_set_pan(game.voices[SFX_WHISTLE], 3);
+        hold_only({});
+        hold_key(KEY_SPACE, f.space);
+        handle_input();
+        std::string name = std::to_string(frame_number) + ": " + f.what;
+        EXPECT_EQ(game.fire_latch, f.space ? FLAG_TRUE : FLAG_FALSE) << name;
+        if (f.fires) {
+            EXPECT_EQ(game.shots_in_flight, 1) << name;
+            const Shot &s = game.player_shots[1];
+            EXPECT_EQ(s.x, 162) << name;
+            EXPECT_EQ(s.y, 207) << name;
+            EXPECT_EQ(s.length, 8) << name;
+            EXPECT_EQ(s.colour, 39) << name;
+            EXPECT_EQ(s.colour_rising, FLAG_TRUE) << name;
+            EXPECT_EQ(whistle_pan(), pan_for_x(150)) << name;
+        } else {
+            EXPECT_EQ(game.shots_in_flight, before) << name;
+            EXPECT_EQ(game.player_shots[1].y, 0) << name;
+            EXPECT_EQ(whistle_pan(), 3) << name;
+        }
+    }
+    release_all_keys();
+}
+
+TEST(ShipControl, AShotFiredWhileMovingLeavesFromTheNewPlace)
+{
+    struct Case {
+        const char *name;
+        int arrow;
+        int expected_x;
+    };
+    const Case cases[] = {
+        {"moving right", KEY_RIGHT, 101},
+        {"moving left", KEY_LEFT, 99},
+    };
+    for (const Case &c : cases) {
+        place_ship(100);
+        voice_set_pan(game.voices[SFX_WHISTLE], 3);
+        hold_only({c.arrow, KEY_SPACE});
+        handle_input();
+        EXPECT_EQ(game.player_x, c.expected_x) << c.name;
+        ASSERT_EQ(game.shots_in_flight, 1) << c.name;
+        EXPECT_EQ(game.player_shots[1].x, c.expected_x + 12) << c.name;
+        EXPECT_EQ(whistle_pan(), pan_for_x(c.expected_x)) << c.name;
+    }
+    release_all_keys();
+}
+
+TEST(ShipControl, PHeldOpensThePauseBoxAtEveryFrame)
+{
+    place_ship(100);
+    Picture before = copy_of(game.back_buffer);
+    std::vector<std::string> seen;
+    set_readkey_probe([&seen] {
+        BITMAP *b = game.back_buffer;
+        std::string frame;
+        // The outermost frame of the grown box, with the area around it untouched.
+        frame += getpixel(b, 131, 98) == 36 && getpixel(b, 189, 122) == 36 ? "frame " : "";
+        frame += getpixel(b, 132, 99) == 0 && getpixel(b, 133, 100) == 36 ? "inner " : "";
+        frame += count_colour(b, 134, 101, 186, 119, 18) > 0 ? "fill " : "";
+        frame += count_colour(b, 134, 101, 186, 119, 15) > 0 ? "text " : "";
+        frame += getpixel(b, 129, 97) == BACKGROUND && getpixel(b, 191, 123) == BACKGROUND
+                     ? "outside"
+                     : "";
+        seen.push_back(frame);
+    });
+    hold_only({KEY_P});
+    press_key(KEY_SPACE, ' ');
+    handle_input();
+    press_key(KEY_SPACE, ' ');
+    handle_input();
+    hold_only({});
+    handle_input();
+    clear_key_probes();
+
+    ASSERT_EQ(seen.size(), 2u);
+    for (const std::string &s : seen) {
+        EXPECT_EQ(s, "frame inner fill text outside");
+    }
+    EXPECT_EQ(keys_left(), 0);
+    EXPECT_EQ(first_difference(game.back_buffer, before.get()), "");
+    EXPECT_EQ(game.level_over, FLAG_FALSE);
+}
+
+TEST(ShipControl, EscapeSavesOncePerPressAndLeavesForTheMenu)
+{
+    place_ship(100);
+    write_file("game.sav", "");
+    hold_only({KEY_ESC, KEY_RIGHT});
+    handle_input();
+    EXPECT_EQ(game.level_over, FLAG_TRUE);
+    EXPECT_EQ(game.quit_to_menu, FLAG_TRUE);
+    EXPECT_EQ(game.escape_latch, FLAG_TRUE);
+    EXPECT_EQ(read_file("game.sav").size(), SAVED_GAME_SIZE);
+    // The snapshot is the back buffer after this call's movement.
+    Picture expected = blank_picture();
+    clear_to_color(expected.get(), BACKGROUND);
+    vline(expected.get(), 100, 215, 239, 0);
+    BITMAP *snapshot = load_bmp("dump.scr", nullptr);
+    ASSERT_NE(snapshot, nullptr);
+    EXPECT_EQ(first_difference(snapshot, expected.get()), "");
+    destroy_bitmap(snapshot);
+
+    // Still held when play is next entered: nothing happens.
+    game.level_over = FLAG_FALSE;
+    game.quit_to_menu = FLAG_FALSE;
+    write_file("game.sav", "");
+    hold_only({KEY_ESC});
+    handle_input();
+    handle_input();
+    EXPECT_EQ(game.level_over, FLAG_FALSE);
+    EXPECT_EQ(game.quit_to_menu, FLAG_FALSE);
+    EXPECT_EQ(read_file("game.sav").size(), 0u);
+
+    // Released and pressed again: saved and left once more.
+    hold_only({});
+    handle_input();
+    EXPECT_EQ(game.escape_latch, FLAG_FALSE);
+    hold_only({KEY_ESC});
+    handle_input();
+    EXPECT_EQ(game.quit_to_menu, FLAG_TRUE);
+    EXPECT_EQ(read_file("game.sav").size(), SAVED_GAME_SIZE);
+    release_all_keys();
+    set_palette(game.game_palette);
+}
+
+TEST(ShipControl, PauseComesBeforeEscapeInTheSameCall)
+{
+    place_ship(100);
+    write_file("game.sav", "");
+    size_t saved_while_paused = 99;
+    set_readkey_probe([&saved_while_paused] {
+        saved_while_paused = read_file("game.sav").size();
+    });
+    hold_only({KEY_P, KEY_ESC});
+    press_key(KEY_SPACE, ' ');
+    handle_input();
+    clear_key_probes();
+    EXPECT_EQ(saved_while_paused, 0u);
+    EXPECT_EQ(read_file("game.sav").size(), SAVED_GAME_SIZE);
+    EXPECT_EQ(game.quit_to_menu, FLAG_TRUE);
+    EXPECT_EQ(keys_left(), 0);
+    release_all_keys();
+    set_palette(game.game_palette);
+}
