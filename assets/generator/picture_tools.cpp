@@ -22,7 +22,7 @@ void scatter_stars(BITMAP *bmp, Random &rnd, int count, int first, int last, int
             continue;
         }
         putpixel(bmp, x, y, colour);
-        if (colour == last && y > top && y < bottom) {
+        if (colour == last && last > first && y > top && y < bottom) {
             int arm = first + 1;
             for (int d : {-1, 1}) {
                 if (getpixel(bmp, x + d, y) == 0) {

@@ -9,6 +9,12 @@
 constexpr int PICTURE_W = 320;
 constexpr int PICTURE_H = 240;
 
+#include <allegro.h>
+
+// Draw the pictures on new 8-bit memory bitmaps (the caller destroys them).
+BITMAP *draw_title_picture(const std::map<std::string, Grid> &grids);
+BITMAP *draw_victory_picture(const std::map<std::string, Grid> &grids);
+
 void write_title_picture(const std::string &path, const std::map<std::string, Grid> &grids,
                          const Palette &palette);
 void write_victory_picture(const std::string &path, const std::map<std::string, Grid> &grids,

@@ -218,26 +218,27 @@ const std::vector<SoundFile> &sound_recipes()
     return recipes;
 }
 
-// Normalise to one peak, then fade both ends (3 ms in, 15 ms out).
+// Fade both ends (5 ms in, 20 ms out), then bring the peak to one common level.
 std::vector<float> finish_sound(std::vector<float> wave)
 {
+    const size_t fade_in = SOUND_RATE * 5 / 1000;
+    const size_t fade_out = SOUND_RATE * 20 / 1000;
+    const size_t n = wave.size();
+    for (size_t i = 0; i < n; i++) {
+        if (i < fade_in) {
+            wave[i] *= static_cast<float>(i) / fade_in;
+        }
+        if (n - 1 - i < fade_out) {
+            wave[i] *= static_cast<float>(n - 1 - i) / fade_out;
+        }
+    }
     float peak = 0.0f;
     for (float s : wave) {
         peak = std::max(peak, std::fabs(s));
     }
     const float gain = peak > 0.0f ? PEAK / peak : 0.0f;
-    const size_t fade_in = SOUND_RATE * 3 / 1000;
-    const size_t fade_out = SOUND_RATE * 15 / 1000;
-    const size_t n = wave.size();
-    for (size_t i = 0; i < n; i++) {
-        float g = gain;
-        if (i < fade_in) {
-            g *= static_cast<float>(i) / fade_in;
-        }
-        if (n - 1 - i < fade_out) {
-            g *= static_cast<float>(n - 1 - i) / fade_out;
-        }
-        wave[i] *= g;
+    for (float &s : wave) {
+        s *= gain;
     }
     return wave;
 }

@@ -195,8 +195,7 @@ void draw_parade(BITMAP *bmp, const std::map<std::string, Grid> &grids)
 
 }  // namespace
 
-void write_title_picture(const std::string &path, const std::map<std::string, Grid> &grids,
-                         const Palette &palette)
+BITMAP *draw_title_picture(const std::map<std::string, Grid> &grids)
 {
     BITMAP *bmp = create_bitmap_ex(8, PICTURE_W, PICTURE_H);
     clear_to_color(bmp, 0);
@@ -209,6 +208,13 @@ void write_title_picture(const std::string &path, const std::map<std::string, Gr
     draw_moon(bmp, 290, 98, 7);
     draw_logo(bmp, grids);
     draw_parade(bmp, grids);
+    return bmp;
+}
+
+void write_title_picture(const std::string &path, const std::map<std::string, Grid> &grids,
+                      const Palette &palette)
+{
+    BITMAP *bmp = draw_title_picture(grids);
     save_picture(path, bmp, palette);
     destroy_bitmap(bmp);
 }

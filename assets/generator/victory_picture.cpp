@@ -145,8 +145,8 @@ void draw_fireworks(BITMAP *bmp, Random &rnd)
 void draw_ship(BITMAP *bmp, const std::map<std::string, Grid> &grids)
 {
     const Grid &ship = grid_named(grids, "ship_0");
-    const int x = 258;
-    const int y = 186;
+    const int x = 262;
+    const int y = 199;
     for (int i = 0; i < 14; i++) {
         int tx = x + ship.w / 2 + 6 + i * 3;
         int ty = y + 2 - i * 4 + (i * i) / 6;
@@ -159,8 +159,7 @@ void draw_ship(BITMAP *bmp, const std::map<std::string, Grid> &grids)
 
 }  // namespace
 
-void write_victory_picture(const std::string &path, const std::map<std::string, Grid> &grids,
-                           const Palette &palette)
+BITMAP *draw_victory_picture(const std::map<std::string, Grid> &grids)
 {
     BITMAP *bmp = create_bitmap_ex(8, PICTURE_W, PICTURE_H);
     clear_to_color(bmp, 0);
@@ -171,6 +170,13 @@ void write_victory_picture(const std::string &path, const std::map<std::string, 
     draw_home_world(bmp);
     draw_fireworks(bmp, rnd);
     draw_ship(bmp, grids);
+    return bmp;
+}
+
+void write_victory_picture(const std::string &path, const std::map<std::string, Grid> &grids,
+                           const Palette &palette)
+{
+    BITMAP *bmp = draw_victory_picture(grids);
     save_picture(path, bmp, palette);
     destroy_bitmap(bmp);
 }

@@ -1,0 +1,27 @@
+// A minimal PNG writer (RGB, 8 bits per channel, stored deflate blocks) for review
+// images, so the generator needs no image library besides Allegro.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct RgbImage {
+    int w = 0;
+    int h = 0;
+    std::vector<uint8_t> rgb;  // w * h * 3
+
+    RgbImage(int width, int height) : w(width), h(height), rgb(static_cast<size_t>(width * height * 3), 0) {}
+    void set(int x, int y, uint8_t r, uint8_t g, uint8_t b)
+    {
+        if (x < 0 || y < 0 || x >= w || y >= h) {
+            return;
+        }
+        size_t o = static_cast<size_t>((y * w + x) * 3);
+        rgb[o] = r;
+        rgb[o + 1] = g;
+        rgb[o + 2] = b;
+    }
+};
+
+void write_png(const std::string &path, const RgbImage &image);

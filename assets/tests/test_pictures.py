@@ -1,0 +1,60 @@
+"""title.bmp and wongame.bmp: 320x240 8-bit BMPs with their palettes, dark where the game
+writes text, with the menu's three entry colours clearly apart."""
+import unittest
+
+from asset_files import read, read_bmp, run_dir_from_args
+
+RUN_DIR = None
+
+
+def distance(a, b):
+    return sum((x - y) ** 2 for x, y in zip(a, b)) ** 0.5
+
+
+class PicturesTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.pictures = {name: read_bmp(read(RUN_DIR, name)) for name in ('title.bmp', 'wongame.bmp')}
+
+    def brightest(self, name, x0, y0, x1, y1):
+        _, _, _, _, pal, rows = self.pictures[name]
+        return max(max(pal[rows[y][x]]) for y in range(y0, y1 + 1) for x in range(x0, x1 + 1))
+
+    def test_format(self):
+        for name, (w, h, bits, compression, pal, rows) in self.pictures.items():
+            self.assertEqual((w, h, bits), (320, 240, 8), name)
+            self.assertEqual(compression, 0, name)
+            self.assertEqual(len(pal), 256, name)
+            self.assertEqual(len(rows), 240, name)
+
+    def test_menu_colours_apart(self):
+        pal = self.pictures['title.bmp'][4]
+        highlight, normal, unavailable = pal[253], pal[254], pal[255]
+        for a, b, what in ((highlight, normal, '253/254'), (normal, unavailable, '254/255'),
+                           (highlight, unavailable, '253/255')):
+            self.assertGreater(distance(a, b), 80, what + ' too alike: %s %s' % (a, b))
+        self.assertGreater(sum(normal), sum(unavailable), 'unavailable entry brighter than normal')
+        self.assertGreater(min(unavailable), 40, 'unavailable entry invisible on black')
+
+    def test_text_areas_dark(self):
+        # (picture, box where text goes, brightest allowed 0..255 component)
+        cases = [('title.bmp', (30, 112, 289, 206), 100), ('wongame.bmp', (30, 48, 289, 196), 100)]
+        for name, box, limit in cases:
+            value = self.brightest(name, *box)
+            self.assertLessEqual(value, limit, '%s text area has a pixel of %d' % (name, value))
+
+    def test_title_has_a_logo(self):
+        # Large bright letters above row 110.
+        _, _, _, _, pal, rows = self.pictures['title.bmp']
+        bright = sum(1 for y in range(0, 110) for v in rows[y] if max(pal[v]) >= 200)
+        self.assertGreater(bright, 2000, 'only %d bright pixels above row 110' % bright)
+
+    def test_victory_leaves_text_colours_alone(self):
+        rows = self.pictures['wongame.bmp'][5]
+        used = {v for row in rows for v in row}
+        self.assertFalse(used & {254, 255}, 'the picture uses 254/255, which the game overwrites')
+
+
+if __name__ == '__main__':
+    RUN_DIR = run_dir_from_args()
+    unittest.main()

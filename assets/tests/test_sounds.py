@@ -1,0 +1,61 @@
+"""The six effects: WAV files Allegro's sample loader accepts, each of the length and
+loudness the game's mix is balanced for, and silent at both ends so none clicks."""
+import unittest
+
+from asset_files import read, read_wav, run_dir_from_args
+
+RUN_DIR = None
+
+# file -> (shortest, longest) in seconds
+LENGTHS = {'whistle.wav': (0.1, 0.35), 'pop.wav': (0.15, 0.4), 'badshot.wav': (0.2, 0.45),
+           'plunk.wav': (0.05, 0.2), 'death.wav': (0.7, 1.5), 'gameover.wav': (1.5, 2.5)}
+
+
+def rms(values):
+    return (sum(v * v for v in values) / len(values)) ** 0.5
+
+
+class SoundsTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.sounds = {name: read_wav(read(RUN_DIR, name)) for name in LENGTHS}
+
+    def test_loadable_format(self):
+        for name, (tag, channels, rate, bits, values) in self.sounds.items():
+            self.assertEqual(tag, 1, name + ' is not plain PCM')
+            self.assertIn(bits, (8, 16), name)
+            self.assertEqual(channels, 1, name + ' is not mono')
+            self.assertTrue(8000 <= rate <= 48000, '%s rate %d' % (name, rate))
+
+    def test_lengths_and_levels(self):
+        for name, (_, _, rate, _, values) in self.sounds.items():
+            seconds = len(values) / rate
+            low, high = LENGTHS[name]
+            self.assertTrue(low <= seconds <= high, '%s lasts %.2f s' % (name, seconds))
+            peak = max(abs(v) for v in values)
+            self.assertTrue(0.7 <= peak <= 0.95, '%s peaks at %.2f' % (name, peak))
+            self.assertGreater(rms(values), 0.05, name + ' is mostly silence')
+
+    def test_fades_at_both_ends(self):
+        for name, (_, _, rate, _, values) in self.sounds.items():
+            for where, v in (('first', values[0]), ('last', values[-1])):
+                self.assertLess(abs(v), 0.01, '%s %s sample %.3f clicks' % (name, where, v))
+            # The level rises and falls gradually: quiet in the first half and last millisecond.
+            for where, part in (('start', values[:rate // 2000]), ('end', values[-rate // 1000:])):
+                loudest = max(abs(v) for v in part)
+                self.assertLess(loudest, 0.25, '%s %s is abrupt (%.2f)' % (name, where, loudest))
+
+    def test_pitches_stay_apart(self):
+        # Zero crossings per second as a rough pitch: the player's whistle must sit well
+        # above the aliens' buzz and the bunker's thud so overlapping effects stay readable.
+        def crossings(name):
+            _, _, rate, _, values = self.sounds[name]
+            return sum((x < 0) != (y < 0) for x, y in zip(values, values[1:])) * rate / len(values)
+        whistle = crossings('whistle.wav')
+        for low in ('badshot.wav', 'plunk.wav'):
+            self.assertGreater(whistle, 3 * crossings(low), 'whistle against ' + low)
+
+
+if __name__ == '__main__':
+    RUN_DIR = run_dir_from_args()
+    unittest.main()
