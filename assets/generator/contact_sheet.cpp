@@ -273,11 +273,11 @@ void draw_font(Sheet &sheet, const std::vector<Grid> &glyphs, int top)
 // Each sound as a waveform strip, 1 pixel per few samples, peaks in orange.
 void draw_sounds(Sheet &sheet, int top)
 {
-    label(sheet, "sounds: pop whistle gameover badshot plunk death (0.5 ms per column)", 8, top);
+    label(sheet, "sounds: pop whistle gameover badshot plunk death, each fitted to the width", 8, top);
     int y = top + 28;
     for (const SoundFile &recipe : sound_recipes()) {
         std::vector<float> wave = finish_sound(recipe.make());
-        const int per_column = SOUND_RATE / 2000;
+        const int per_column = static_cast<int>(wave.size()) / (SHEET_W - 16) + 1;
         const int mid = y + 30;
         for (size_t i = 0; i < wave.size(); i++) {
             int x = 8 + static_cast<int>(i) / per_column;

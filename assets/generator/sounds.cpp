@@ -13,7 +13,9 @@
 namespace {
 
 constexpr float PI = 3.14159265f;
-constexpr float PEAK = 0.85f;
+constexpr float LOUDNESS = 0.36f;  // RMS of the loudest 50 ms
+constexpr float KNEE = 0.6f;        // peaks above this are rounded off...
+constexpr float PEAK = 0.92f;       // ...so that none goes beyond this
 
 std::vector<float> silence(float seconds)
 {
@@ -77,8 +79,8 @@ std::vector<float> make_pop()
         band += f * high;
         low += f * band;
         phase += 2 * PI * (700.0f * std::pow(0.2f, p)) / SOUND_RATE;
-        float env = std::exp(-7.0f * p);
-        out[i] = env * (0.6f * band + 0.4f * std::sin(phase));
+        float env = std::exp(-5.0f * p);
+        out[i] = env * (0.7f * band + 0.45f * std::sin(phase));
     }
     return out;
 }
@@ -218,7 +220,25 @@ const std::vector<SoundFile> &sound_recipes()
     return recipes;
 }
 
-// Fade both ends (5 ms in, 20 ms out), then bring the peak to one common level.
+// The loudest 50 ms of a sound, as RMS: how loud a player hears it.
+float loudness(const std::vector<float> &wave)
+{
+    const size_t window = SOUND_RATE / 20;
+    const size_t step = SOUND_RATE / 200;
+    float loudest = 0.0f;
+    for (size_t start = 0; start < wave.size(); start += step) {
+        size_t end = std::min(wave.size(), start + window);
+        double sum = 0.0;
+        for (size_t i = start; i < end; i++) {
+            sum += static_cast<double>(wave[i]) * wave[i];
+        }
+        loudest = std::max(loudest, static_cast<float>(std::sqrt(sum / window)));
+    }
+    return loudest;
+}
+
+// Fade both ends (5 ms in, 20 ms out), bring every effect to one loudness, and round
+// off any peaks that would then clip.
 std::vector<float> finish_sound(std::vector<float> wave)
 {
     const size_t fade_in = SOUND_RATE * 5 / 1000;
@@ -232,13 +252,14 @@ std::vector<float> finish_sound(std::vector<float> wave)
             wave[i] *= static_cast<float>(n - 1 - i) / fade_out;
         }
     }
-    float peak = 0.0f;
-    for (float s : wave) {
-        peak = std::max(peak, std::fabs(s));
-    }
-    const float gain = peak > 0.0f ? PEAK / peak : 0.0f;
+    const float level = loudness(wave);
+    const float gain = level > 0.0f ? LOUDNESS / level : 0.0f;
     for (float &s : wave) {
-        s *= gain;
+        float v = std::fabs(s * gain);
+        if (v > KNEE) {
+            v = KNEE + (PEAK - KNEE) * std::tanh((v - KNEE) / (PEAK - KNEE));
+        }
+        s = std::copysign(v, s);
     }
     return wave;
 }

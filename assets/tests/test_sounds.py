@@ -11,8 +11,11 @@ LENGTHS = {'whistle.wav': (0.1, 0.35), 'pop.wav': (0.15, 0.4), 'badshot.wav': (0
            'plunk.wav': (0.05, 0.2), 'death.wav': (0.7, 1.5), 'gameover.wav': (1.5, 2.5)}
 
 
-def rms(values):
-    return (sum(v * v for v in values) / len(values)) ** 0.5
+def loudest_window(values, rate):
+    """RMS of the loudest 50 ms."""
+    window = rate // 20
+    return max((sum(v * v for v in values[i:i + window]) / window) ** 0.5
+               for i in range(0, max(1, len(values) - window // 2), rate // 200))
 
 
 class SoundsTest(unittest.TestCase):
@@ -33,8 +36,13 @@ class SoundsTest(unittest.TestCase):
             low, high = LENGTHS[name]
             self.assertTrue(low <= seconds <= high, '%s lasts %.2f s' % (name, seconds))
             peak = max(abs(v) for v in values)
-            self.assertTrue(0.7 <= peak <= 0.95, '%s peaks at %.2f' % (name, peak))
-            self.assertGreater(rms(values), 0.05, name + ' is mostly silence')
+            self.assertLessEqual(peak, 0.95, '%s peaks at %.2f and may clip' % (name, peak))
+        # Normalised to one loudness: the loudest 50 ms of each within 15% of the others.
+        levels = {name: loudest_window(values, rate)
+                  for name, (_, _, rate, _, values) in self.sounds.items()}
+        low, high = min(levels.values()), max(levels.values())
+        self.assertGreater(low, 0.2, 'too quiet: %s' % levels)
+        self.assertLess(high / low, 1.15, 'loudness differs: %s' % levels)
 
     def test_fades_at_both_ends(self):
         for name, (_, _, rate, _, values) in self.sounds.items():
