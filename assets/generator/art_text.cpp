@@ -14,7 +14,8 @@ void fail(const std::string &message)
     std::exit(1);
 }
 
-namespace {
+namespace
+{
 
 std::string where(const std::string &path, int line)
 {
@@ -80,7 +81,7 @@ Grid mirrored(const Grid &half, bool share_centre)
     return whole;
 }
 
-}  // namespace
+} // namespace
 
 std::vector<Grid> read_grid_file(const std::string &path)
 {
@@ -91,8 +92,8 @@ std::vector<Grid> read_grid_file(const std::string &path)
     std::array<int, 256> legend;
     legend.fill(-1);
     std::vector<Grid> grids;
-    std::vector<std::string> mirror_modes;  // per grid: "", "mirror" or "mirror-centre"
-    bool open = false;  // a grid is collecting rows
+    std::vector<std::string> mirror_modes; // per grid: "", "mirror" or "mirror-centre"
+    bool open = false;                     // a grid is collecting rows
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {

@@ -12,9 +12,12 @@ struct Grid {
     std::string name;
     int w = 0;
     int h = 0;
-    std::vector<uint8_t> pixels;  // row-major palette indices, 0 = transparent
+    std::vector<uint8_t> pixels; // row-major palette indices, 0 = transparent
 
-    int at(int x, int y) const { return pixels[static_cast<size_t>(y * w + x)]; }
+    int at(int x, int y) const
+    {
+        return pixels[static_cast<size_t>(y * w + x)];
+    }
 };
 
 // One palette entry, components 0..63 as the game's palette file stores them.

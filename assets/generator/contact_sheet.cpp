@@ -14,7 +14,8 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace {
+namespace
+{
 
 constexpr int SHEET_W = 1360;
 constexpr int SHEET_H = 2330;
@@ -45,7 +46,8 @@ void draw_bitmap(Sheet &sheet, BITMAP *bmp, int left, int top, const Palette &pa
     }
 }
 
-void draw_grid_scaled(Sheet &sheet, const Grid &grid, int left, int top, const Palette &pal, int scale)
+void draw_grid_scaled(Sheet &sheet, const Grid &grid, int left, int top, const Palette &pal,
+                      int scale)
 {
     for (int y = 0; y < grid.h; y++) {
         for (int x = 0; x < grid.w; x++) {
@@ -61,8 +63,8 @@ void draw_grid_scaled(Sheet &sheet, const Grid &grid, int left, int top, const P
 }
 
 // Text with the game's font onto an 8-bit bitmap, transparent background.
-int bitmap_text(BITMAP *bmp, const std::vector<Grid> &glyphs, const std::string &text, int x, int y,
-                int colour)
+int bitmap_text(BITMAP *bmp, const std::vector<Grid> &glyphs, const std::string &text, int x,
+                int y, int colour)
 {
     for (char ch : text) {
         int code = static_cast<unsigned char>(ch);
@@ -91,8 +93,8 @@ int text_width(const std::vector<Grid> &glyphs, const std::string &text)
     return w;
 }
 
-void centred_text(BITMAP *bmp, const std::vector<Grid> &glyphs, const std::string &text, int cx, int y,
-                  int colour)
+void centred_text(BITMAP *bmp, const std::vector<Grid> &glyphs, const std::string &text, int cx,
+                  int y, int colour)
 {
     bitmap_text(bmp, glyphs, text, cx - text_width(glyphs, text) / 2, y, colour);
 }
@@ -109,7 +111,8 @@ void label(Sheet &sheet, const std::string &text, int x, int y)
     destroy_bitmap(strip);
 }
 
-int draw_sprites(Sheet &sheet, const std::map<std::string, Grid> &grids, const Palette &pal, int top)
+int draw_sprites(Sheet &sheet, const std::map<std::string, Grid> &grids, const Palette &pal,
+                 int top)
 {
     label(sheet, "sprites.dat objects 0..30 at 4x", 8, top);
     top += 28;
@@ -118,7 +121,7 @@ int draw_sprites(Sheet &sheet, const std::map<std::string, Grid> &grids, const P
     int row_h = 0;
     for (size_t i = 0; i < sprite_order().size(); i++) {
         const Grid &g = grids.at(sprite_order()[i]);
-        bool new_row = i == 3 || i == 10 || i == 17 || i == 28;  // ground, aliens x2, digits, ship
+        bool new_row = i == 3 || i == 10 || i == 17 || i == 28; // ground, aliens x2, digits, ship
         if (new_row) {
             x = 8;
             y += row_h + 14;
@@ -145,7 +148,8 @@ BITMAP *mock_play_field(const std::map<std::string, Grid> &grids)
     const int score = 4250;
     for (int k = 1, weight = 1; k <= 7; k++, weight *= 10) {
         bool blank = k >= 2 && weight > score;
-        const Grid &g = grids.at(blank ? "digit_blank" : "digit_" + std::to_string(score / weight % 10));
+        const Grid &g =
+            grids.at(blank ? "digit_blank" : "digit_" + std::to_string(score / weight % 10));
         int x = 10 + 19 * (7 - k);
         for (int gy = 0; gy < g.h; gy++) {
             for (int gx = 0; gx < g.w; gx++) {
@@ -181,8 +185,8 @@ BITMAP *mock_play_field(const std::map<std::string, Grid> &grids)
     sprite("ground_left", 0, 220);
     sprite("ground_right", 300, 220);
     sprite("ship_0", 140, 215);
-    vline(bmp, 151, 150, 158, 45);                 // the player's shot
-    vline(bmp, 75, 120, 126, 59);                  // aliens' shots
+    vline(bmp, 151, 150, 158, 45); // the player's shot
+    vline(bmp, 75, 120, 126, 59);  // aliens' shots
     vline(bmp, 230, 140, 146, 62);
     return bmp;
 }
@@ -192,10 +196,12 @@ BITMAP *mock_story(const std::map<std::string, Grid> &grids, const std::vector<G
 {
     BITMAP *bmp = create_bitmap_ex(8, 320, 240);
     clear_to_color(bmp, 0);
-    const char *lines[] = {"Game Over!", "The alien invasion was successful.",
+    const char *lines[] = {"Game Over!",
+                           "The alien invasion was successful.",
                            "Once the enemy forces found your head,",
                            "they put it on display as a warning to",
-                           "any other planets that might get in ", "their way."};
+                           "any other planets that might get in ",
+                           "their way."};
     const int ys[] = {84, 108, 120, 132, 144, 156};
     const int colours[] = {31, 199, 198, 197, 196, 195};
     for (int i = 0; i < 6; i++) {
@@ -219,9 +225,10 @@ BITMAP *mock_story(const std::map<std::string, Grid> &grids, const std::vector<G
 BITMAP *title_with_menu(const std::map<std::string, Grid> &grids, const std::vector<Grid> &glyphs)
 {
     BITMAP *bmp = draw_title_picture(grids);
-    const char *entries[] = {"Start New Game", "Continue Game", "See High Scores",
-                             "Adjust Speed: 7 msec delay", "Start On Level: 1",
-                             "Start With Lives: 4", "Exit to OS"};
+    const char *entries[] = {"Start New Game",    "Continue Game",
+                             "See High Scores",   "Adjust Speed: 7 msec delay",
+                             "Start On Level: 1", "Start With Lives: 4",
+                             "Exit to OS"};
     for (int i = 1; i <= 7; i++) {
         int colour = i == 1 ? 253 : i == 2 ? 255 : 254;
         centred_text(bmp, glyphs, entries[i - 1], 160, 105 + 13 * i, colour);
@@ -229,10 +236,13 @@ BITMAP *title_with_menu(const std::map<std::string, Grid> &grids, const std::vec
     return bmp;
 }
 
-BITMAP *victory_with_story(const std::map<std::string, Grid> &grids, const std::vector<Grid> &glyphs)
+BITMAP *victory_with_story(const std::map<std::string, Grid> &grids,
+                           const std::vector<Grid> &glyphs)
 {
     BITMAP *bmp = draw_victory_picture(grids);
-    const char *lines[] = {"Congratulations!", "", "You have vanquished the alien threat",
+    const char *lines[] = {"Congratulations!",
+                           "",
+                           "You have vanquished the alien threat",
                            "and return victorious to your home world.",
                            "Lavished with medals and trophies, your",
                            "space ship will later be placed in a museum",
@@ -240,7 +250,8 @@ BITMAP *victory_with_story(const std::map<std::string, Grid> &grids, const std::
                            "to visit. Your skills are already revered",
                            "throughout the galaxies, and all future",
                            "alien defenders will aspire to be like you.",
-                           "Enjoy your success, my friend, for indeed", "you have earned it."};
+                           "Enjoy your success, my friend, for indeed",
+                           "you have earned it."};
     for (int n = 1; n <= 12; n++) {
         centred_text(bmp, glyphs, lines[n - 1], 160, 50 + 12 * (n - 1) + 1, 254);
         centred_text(bmp, glyphs, lines[n - 1], 160, 50 + 12 * (n - 1), 255);
@@ -273,7 +284,8 @@ void draw_font(Sheet &sheet, const std::vector<Grid> &glyphs, int top)
 // Each sound as a waveform strip, 1 pixel per few samples, peaks in orange.
 void draw_sounds(Sheet &sheet, int top)
 {
-    label(sheet, "sounds: pop whistle gameover badshot plunk death, each fitted to the width", 8, top);
+    label(sheet, "sounds: pop whistle gameover badshot plunk death, each fitted to the width", 8,
+          top);
     int y = top + 28;
     for (const SoundFile &recipe : sound_recipes()) {
         std::vector<float> wave = finish_sound(recipe.make());
@@ -291,7 +303,7 @@ void draw_sounds(Sheet &sheet, int top)
     }
 }
 
-}  // namespace
+} // namespace
 
 void write_contact_sheet(const std::string &path, const Palette &palette,
                          const std::map<std::string, Grid> &grids, const std::vector<Grid> &glyphs,
@@ -302,7 +314,7 @@ void write_contact_sheet(const std::string &path, const Palette &palette,
     int top = draw_sprites(sheet, grids, palette, 8);
 
     Palette shown_victory = victory_palette;
-    shown_victory[254] = {23, 23, 23};  // the game's own shadow and text colours
+    shown_victory[254] = {23, 23, 23}; // the game's own shadow and text colours
     shown_victory[255] = {63, 63, 63};
     struct Shot {
         BITMAP *bmp;

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 using Bytes = std::vector<uint8_t>;
 
@@ -73,7 +74,7 @@ std::string object_name(const std::string &name)
     return upper;
 }
 
-}  // namespace
+} // namespace
 
 void write_bitmap_datafile(const std::string &path, const std::vector<const Grid *> &bitmaps)
 {
@@ -94,9 +95,9 @@ void write_bitmap_datafile(const std::string &path, const std::vector<const Grid
 void write_font_datafile(const std::string &path, int first, const std::vector<Grid> &glyphs)
 {
     Bytes data;
-    put16(data, 0);  // font format 0: ranges of glyphs
-    put16(data, 1);  // one range
-    data.push_back(1);  // mono: one bit per pixel
+    put16(data, 0);    // font format 0: ranges of glyphs
+    put16(data, 1);    // one range
+    data.push_back(1); // mono: one bit per pixel
     put32(data, static_cast<uint32_t>(first));
     put32(data, static_cast<uint32_t>(first + static_cast<int>(glyphs.size()) - 1));
     for (const Grid &glyph : glyphs) {

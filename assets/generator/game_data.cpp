@@ -7,7 +7,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 struct SizeRule {
     const char *prefix;
@@ -26,15 +27,15 @@ void check_size(const Grid &grid)
         if (grid.name.rfind(rule.prefix, 0) == 0) {
             if (grid.w < rule.min_w || grid.w > rule.max_w || grid.h < rule.min_h ||
                 grid.h > rule.max_h) {
-                fail(grid.name + " is " + std::to_string(grid.w) + "x" +
-                     std::to_string(grid.h) + ", outside its box");
+                fail(grid.name + " is " + std::to_string(grid.w) + "x" + std::to_string(grid.h) +
+                     ", outside its box");
             }
             return;
         }
     }
 }
 
-}  // namespace
+} // namespace
 
 const std::vector<std::string> &sprite_order()
 {

@@ -8,7 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 // Brightest palette entry (by its largest component) used inside a box of the picture.
 int brightest_in(BITMAP *bmp, const PALETTE pal, int x0, int y0, int x1, int y1)
@@ -17,7 +18,8 @@ int brightest_in(BITMAP *bmp, const PALETTE pal, int x0, int y0, int x1, int y1)
     for (int y = y0; y <= y1; y++) {
         for (int x = x0; x <= x1; x++) {
             const RGB &c = pal[getpixel(bmp, x, y)];
-            best = std::max({best, static_cast<int>(c.r), static_cast<int>(c.g), static_cast<int>(c.b)});
+            best = std::max(
+                {best, static_cast<int>(c.r), static_cast<int>(c.g), static_cast<int>(c.b)});
         }
     }
     return best;
@@ -116,7 +118,8 @@ void inspect_picture(const std::string &dir, const char *name, int text_top, int
     if (!bmp) {
         return;
     }
-    std::printf("%s.size %d %d\n%s.depth %d\n", name, bmp->w, bmp->h, name, bitmap_color_depth(bmp));
+    std::printf("%s.size %d %d\n%s.depth %d\n", name, bmp->w, bmp->h, name,
+                bitmap_color_depth(bmp));
     for (int i : {253, 254, 255}) {
         std::printf("%s.pal.%d %d %d %d\n%s.uses.%d %d\n", name, i, pal[i].r, pal[i].g, pal[i].b,
                     name, i, count_colour(bmp, i));
@@ -128,7 +131,7 @@ void inspect_picture(const std::string &dir, const char *name, int text_top, int
     destroy_bitmap(bmp);
 }
 
-}  // namespace
+} // namespace
 
 int inspect_run_dir(const std::string &dir)
 {

@@ -14,7 +14,9 @@ void scatter_stars(BITMAP *bmp, Random &rnd, int count, int first, int last, int
         int y = top + rnd.below(bottom - top + 1);
         // Most stars are faint; a few bright ones get a small cross.
         int level = rnd.below(100);
-        int colour = first + (level < 70 ? rnd.below(2) : level < 93 ? 2 + rnd.below(2) : last - first);
+        int colour = first + (level < 70   ? rnd.below(2)
+                              : level < 93 ? 2 + rnd.below(2)
+                                           : last - first);
         if (colour > last) {
             colour = last;
         }
@@ -64,7 +66,8 @@ void shaded_disc(BITMAP *bmp, int cx, int cy, int r, int first, int last, double
             double lit = (x * light_x + y * light_y) / (r * len) * 0.8 + z / r * 0.45;
             lit = std::clamp(lit, 0.0, 1.0);
             // Ordered dither between neighbouring shades keeps the bands soft.
-            static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+            static const int bayer[4][4] = {
+                {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
             double shade = lit * steps + (bayer[(y + 64) & 3][(x + 64) & 3] / 16.0 - 0.5);
             int c = first + std::clamp(static_cast<int>(std::lround(shade)), 0, steps);
             putpixel(bmp, cx + x, cy + y, c);

@@ -23,7 +23,10 @@ struct Random {
 // box (keep_x0, keep_y0)-(keep_x1, keep_y1), where text is drawn.
 struct Box {
     int x0, y0, x1, y1;
-    bool contains(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+    bool contains(int x, int y) const
+    {
+        return x >= x0 && x <= x1 && y >= y0 && y <= y1;
+    }
 };
 void scatter_stars(BITMAP *bmp, Random &rnd, int count, int first, int last, int top, int bottom,
                    Box keep_out);

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 uint32_t crc32(const uint8_t *data, size_t n, uint32_t crc = 0)
 {
@@ -49,7 +50,8 @@ std::vector<uint8_t> zlib_stored(const std::vector<uint8_t> &raw)
         z.push_back(static_cast<uint8_t>(n >> 8));
         z.push_back(static_cast<uint8_t>(~n & 255));
         z.push_back(static_cast<uint8_t>((~n >> 8) & 255));
-        z.insert(z.end(), raw.begin() + static_cast<long>(pos), raw.begin() + static_cast<long>(pos + n));
+        z.insert(z.end(), raw.begin() + static_cast<long>(pos),
+                 raw.begin() + static_cast<long>(pos + n));
         pos += n;
     } while (pos < raw.size());
     uint32_t a = 1;
@@ -62,21 +64,21 @@ std::vector<uint8_t> zlib_stored(const std::vector<uint8_t> &raw)
     return z;
 }
 
-}  // namespace
+} // namespace
 
 void write_png(const std::string &path, const RgbImage &image)
 {
     std::vector<uint8_t> raw;
     raw.reserve(static_cast<size_t>(image.h * (image.w * 3 + 1)));
     for (int y = 0; y < image.h; y++) {
-        raw.push_back(0);  // filter: none
+        raw.push_back(0); // filter: none
         auto row = image.rgb.begin() + static_cast<long>(y * image.w * 3);
         raw.insert(raw.end(), row, row + image.w * 3);
     }
     std::vector<uint8_t> header;
     put32(header, static_cast<uint32_t>(image.w));
     put32(header, static_cast<uint32_t>(image.h));
-    header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, no interlace
+    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, no interlace
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     chunk(out, "IHDR", header);
     chunk(out, "IDAT", zlib_stored(raw));

@@ -9,9 +9,12 @@
 struct RgbImage {
     int w = 0;
     int h = 0;
-    std::vector<uint8_t> rgb;  // w * h * 3
+    std::vector<uint8_t> rgb; // w * h * 3
 
-    RgbImage(int width, int height) : w(width), h(height), rgb(static_cast<size_t>(width * height * 3), 0) {}
+    RgbImage(int width, int height)
+        : w(width), h(height), rgb(static_cast<size_t>(width * height * 3), 0)
+    {
+    }
     void set(int x, int y, uint8_t r, uint8_t g, uint8_t b)
     {
         if (x < 0 || y < 0 || x >= w || y >= h) {

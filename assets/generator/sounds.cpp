@@ -10,12 +10,13 @@
 #include <cstdint>
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 constexpr float PI = 3.14159265f;
-constexpr float LOUDNESS = 0.36f;  // RMS of the loudest 50 ms
-constexpr float KNEE = 0.6f;        // peaks above this are rounded off...
-constexpr float PEAK = 0.92f;       // ...so that none goes beyond this
+constexpr float LOUDNESS = 0.36f; // RMS of the loudest 50 ms
+constexpr float KNEE = 0.6f;      // peaks above this are rounded off...
+constexpr float PEAK = 0.92f;     // ...so that none goes beyond this
 
 std::vector<float> silence(float seconds)
 {
@@ -55,7 +56,8 @@ std::vector<float> make_whistle()
     float phase = 0.0f;
     for (size_t i = 0; i < out.size(); i++) {
         float p = progress(i, out.size());
-        float freq = 900.0f * std::pow(2.6f, p) * (1.0f + 0.02f * std::sin(2 * PI * 30 * seconds_at(i)));
+        float freq =
+            900.0f * std::pow(2.6f, p) * (1.0f + 0.02f * std::sin(2 * PI * 30 * seconds_at(i)));
         phase += 2 * PI * freq / SOUND_RATE;
         float env = std::min(1.0f, p * 12.0f) * (1.0f - p * p);
         out[i] = env * (0.8f * std::sin(phase) + 0.2f * std::sin(2 * phase));
@@ -112,7 +114,8 @@ std::vector<float> make_plunk()
         float p = progress(i, out.size());
         phase += 2 * PI * (170.0f - 90.0f * p) / SOUND_RATE;
         muffled += 0.08f * (noise.next() - muffled);
-        out[i] = std::exp(-4.0f * p) * 0.8f * std::sin(phase) + std::exp(-25.0f * p) * muffled * 2.0f;
+        out[i] =
+            std::exp(-4.0f * p) * 0.8f * std::sin(phase) + std::exp(-25.0f * p) * muffled * 2.0f;
     }
     return out;
 }
@@ -146,7 +149,9 @@ std::vector<float> make_gameover()
         float length;
     };
     constexpr Note notes[] = {
-        {392.0f, 0.00f, 0.36f}, {329.6f, 0.40f, 0.36f}, {261.6f, 0.80f, 0.36f},
+        {392.0f, 0.00f, 0.36f},
+        {329.6f, 0.40f, 0.36f},
+        {261.6f, 0.80f, 0.36f},
         {196.0f, 1.20f, 0.95f},
     };
     std::vector<float> out = silence(2.2f);
@@ -161,7 +166,8 @@ std::vector<float> make_gameover()
             phase += 2 * PI * note.freq * (1.0f + vibrato) / SOUND_RATE;
             float env = std::min(1.0f, t * 80.0f) * std::pow(1.0f - p, 1.2f);
             // A hollow tone: odd harmonics falling off like a soft square wave.
-            float tone = std::sin(phase) + 0.3f * std::sin(3 * phase) + 0.12f * std::sin(5 * phase);
+            float tone =
+                std::sin(phase) + 0.3f * std::sin(3 * phase) + 0.12f * std::sin(5 * phase);
             out[from + j] += 0.7f * env * tone;
         }
     }
@@ -191,8 +197,8 @@ void write_wav(const std::string &path, const std::vector<float> &wave)
     put32(f, 36 + data);
     std::fwrite("WAVEfmt ", 1, 8, f);
     put32(f, 16);
-    put16(f, 1);  // PCM
-    put16(f, 1);  // mono
+    put16(f, 1); // PCM
+    put16(f, 1); // mono
     put32(f, SOUND_RATE);
     put32(f, SOUND_RATE * 2);
     put16(f, 2);
@@ -208,14 +214,14 @@ void write_wav(const std::string &path, const std::vector<float> &wave)
     }
 }
 
-}  // namespace
+} // namespace
 
 const std::vector<SoundFile> &sound_recipes()
 {
     static const std::vector<SoundFile> recipes = {
-        {"pop.wav", make_pop},         {"whistle.wav", make_whistle},
+        {"pop.wav", make_pop},           {"whistle.wav", make_whistle},
         {"gameover.wav", make_gameover}, {"badshot.wav", make_badshot},
-        {"plunk.wav", make_plunk},     {"death.wav", make_death},
+        {"plunk.wav", make_plunk},       {"death.wav", make_death},
     };
     return recipes;
 }

@@ -8,7 +8,7 @@ constexpr int SOUND_RATE = 22050;
 
 struct SoundFile {
     const char *file;
-    std::vector<float> (*make)();  // samples in -1..1 before normalising
+    std::vector<float> (*make)(); // samples in -1..1 before normalising
 };
 
 // Writes all effects into out_dir; returns the list of files written.

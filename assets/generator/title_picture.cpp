@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 constexpr int LOGO_CELL_W = 4;
 constexpr int LOGO_CELL_H = 5;
@@ -60,7 +61,8 @@ void draw_nebula(BITMAP *bmp)
                 density += std::exp(-(dx * dx + dy * dy) * 2.0);
             }
             density = std::min(1.0, density) * (1.0 - y / 110.0);
-            int level = static_cast<int>(std::lround(density * (NEBULA_LAST - NEBULA_FIRST) + dither(x, y)));
+            int level = static_cast<int>(
+                std::lround(density * (NEBULA_LAST - NEBULA_FIRST) + dither(x, y)));
             if (level > 0) {
                 putpixel(bmp, x, y, NEBULA_FIRST + std::min(level, NEBULA_LAST - NEBULA_FIRST));
             }
@@ -80,7 +82,7 @@ void draw_planet(BITMAP *bmp)
             double depth = y - horizon;
             int colour = 0;
             if (depth < 0.0) {
-                double glow = 1.0 + depth / 3.5;  // fades out 3.5 rows above the limb
+                double glow = 1.0 + depth / 3.5; // fades out 3.5 rows above the limb
                 if (glow > 0.0) {
                     colour = PLANET_LIMB + 1 + static_cast<int>(glow * (GLOW_LAST - PLANET_LIMB));
                     colour = std::min(colour, GLOW_LAST);
@@ -111,7 +113,9 @@ void draw_moon(BITMAP *bmp, int cx, int cy, int r)
             for (double k = 1.5; k <= 2.0; k += 0.12) {
                 int x = cx + static_cast<int>(std::lround(std::cos(a) * r * k));
                 int y = cy + static_cast<int>(std::lround(std::sin(a) * r * k * 0.3));
-                int shade = RING_FIRST + static_cast<int>((std::cos(a) * -0.5 + 0.5) * (RING_LAST - RING_FIRST) + 0.5);
+                int shade =
+                    RING_FIRST +
+                    static_cast<int>((std::cos(a) * -0.5 + 0.5) * (RING_LAST - RING_FIRST) + 0.5);
                 putpixel(bmp, x, y, shade);
             }
         }
@@ -134,7 +138,8 @@ void draw_logo(BITMAP *bmp, const std::map<std::string, Grid> &grids)
     clear_to_color(mask, 0);
     for (int i = 0; i < letters; i++) {
         const Grid &letter = grid_named(grids, std::string("logo_") + LOGO_WORD[i]);
-        stamp_grid(mask, letter, left + i * (letter_w + LOGO_GAP), LOGO_TOP, LOGO_CELL_W, LOGO_CELL_H);
+        stamp_grid(mask, letter, left + i * (letter_w + LOGO_GAP), LOGO_TOP, LOGO_CELL_W,
+                   LOGO_CELL_H);
     }
     auto in = [&](int x, int y) { return getpixel(mask, x, y) > 0; };
     // Drop shadow, then a dark outline hugging the letters.
@@ -172,9 +177,11 @@ void draw_logo(BITMAP *bmp, const std::map<std::string, Grid> &grids)
                 colour = BEVEL_SHADE;
             } else {
                 double t = static_cast<double>(y - LOGO_TOP) / (height - LOGO_CELL_H);
-                colour = LOGO_TOP_COLOUR +
-                         std::clamp(static_cast<int>(std::lround(t * (LOGO_BOTTOM_COLOUR - LOGO_TOP_COLOUR) + dither(x, y))),
-                                    0, LOGO_BOTTOM_COLOUR - LOGO_TOP_COLOUR);
+                colour =
+                    LOGO_TOP_COLOUR +
+                    std::clamp(static_cast<int>(std::lround(
+                                   t * (LOGO_BOTTOM_COLOUR - LOGO_TOP_COLOUR) + dither(x, y))),
+                               0, LOGO_BOTTOM_COLOUR - LOGO_TOP_COLOUR);
             }
             putpixel(bmp, x, y, colour);
         }
@@ -188,12 +195,13 @@ void draw_parade(BITMAP *bmp, const std::map<std::string, Grid> &grids)
     constexpr int slot = 38;
     const int left = (PICTURE_W - 7 * slot) / 2;
     for (int kind = 0; kind < 7; kind++) {
-        const Grid &alien = grid_named(grids, "alien_" + std::to_string(kind) + "_" + std::to_string(kind % 2));
+        const Grid &alien =
+            grid_named(grids, "alien_" + std::to_string(kind) + "_" + std::to_string(kind % 2));
         stamp_grid(bmp, alien, left + kind * slot + (slot - alien.w) / 2, 74 + (20 - alien.h) / 2);
     }
 }
 
-}  // namespace
+} // namespace
 
 BITMAP *draw_title_picture(const std::map<std::string, Grid> &grids)
 {
@@ -212,7 +220,7 @@ BITMAP *draw_title_picture(const std::map<std::string, Grid> &grids)
 }
 
 void write_title_picture(const std::string &path, const std::map<std::string, Grid> &grids,
-                      const Palette &palette)
+                         const Palette &palette)
 {
     BITMAP *bmp = draw_title_picture(grids);
     save_picture(path, bmp, palette);

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 // Victory palette roles (victory_palette.txt); 254 and 255 belong to the game's text.
 constexpr int OCEAN_FIRST = 200;
@@ -93,11 +94,15 @@ void draw_home_world(BITMAP *bmp)
             if (cloud > 0.72 && depth > 1.0) {
                 colour = CLOUD;
             } else if (land > 0.58) {
-                colour = LAND_FIRST + std::clamp(static_cast<int>(std::lround(light * (LAND_LAST - LAND_FIRST) + dither(x, y))),
-                                                 0, LAND_LAST - LAND_FIRST);
+                colour =
+                    LAND_FIRST + std::clamp(static_cast<int>(std::lround(
+                                                light * (LAND_LAST - LAND_FIRST) + dither(x, y))),
+                                            0, LAND_LAST - LAND_FIRST);
             } else {
-                colour = OCEAN_FIRST + std::clamp(static_cast<int>(std::lround(light * (OCEAN_LAST - OCEAN_FIRST) + dither(x, y))),
-                                                  0, OCEAN_LAST - OCEAN_FIRST);
+                colour = OCEAN_FIRST +
+                         std::clamp(static_cast<int>(std::lround(
+                                        light * (OCEAN_LAST - OCEAN_FIRST) + dither(x, y))),
+                                    0, OCEAN_LAST - OCEAN_FIRST);
             }
             putpixel(bmp, x, y, colour);
         }
@@ -133,7 +138,7 @@ void draw_fireworks(BITMAP *bmp, Random &rnd)
         int x, y, r, first, last;
     };
     constexpr Burst bursts[] = {
-        {52, 24, 20, 212, 219}, {140, 16, 15, 228, 235}, {208, 26, 19, 220, 227},
+        {52, 24, 20, 212, 219},  {140, 16, 15, 228, 235}, {208, 26, 19, 220, 227},
         {286, 18, 16, 236, 243}, {16, 122, 12, 220, 227}, {305, 92, 11, 212, 219},
     };
     for (const Burst &b : bursts) {
@@ -157,7 +162,7 @@ void draw_ship(BITMAP *bmp, const std::map<std::string, Grid> &grids)
     stamp_grid(bmp, ship, x, y);
 }
 
-}  // namespace
+} // namespace
 
 BITMAP *draw_victory_picture(const std::map<std::string, Grid> &grids)
 {

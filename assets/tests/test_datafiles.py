@@ -59,7 +59,8 @@ class SpritesTest(unittest.TestCase):
             w1, h1, _ = self.bitmaps[4 + 2 * k]
             self.assertEqual((w0, h0), (w1, h1), 'alien %d frames differ in size' % k)
             changed = differing(frames[k][0], frames[k][1])
-            self.assertGreaterEqual(changed, 6, 'alien %d frames barely move (%d px)' % (k, changed))
+            self.assertGreaterEqual(changed, 6,
+                                    'alien %d frames barely move (%d px)' % (k, changed))
         for a in range(7):
             for b in range(a + 1, 7):
                 if len(frames[a][0]) == len(frames[b][0]):

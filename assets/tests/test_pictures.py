@@ -14,7 +14,8 @@ def distance(a, b):
 class PicturesTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.pictures = {name: read_bmp(read(RUN_DIR, name)) for name in ('title.bmp', 'wongame.bmp')}
+        cls.pictures = {name: read_bmp(read(RUN_DIR, name))
+                        for name in ('title.bmp', 'wongame.bmp')}
 
     def brightest(self, name, x0, y0, x1, y1):
         _, _, _, _, pal, rows = self.pictures[name]
