@@ -11,20 +11,6 @@
 namespace
 {
 
-// Brightest palette entry (by its largest component) used inside a box of the picture.
-int brightest_in(BITMAP *bmp, const PALETTE pal, int x0, int y0, int x1, int y1)
-{
-    int best = 0;
-    for (int y = y0; y <= y1; y++) {
-        for (int x = x0; x <= x1; x++) {
-            const RGB &c = pal[getpixel(bmp, x, y)];
-            best = std::max(
-                {best, static_cast<int>(c.r), static_cast<int>(c.g), static_cast<int>(c.b)});
-        }
-    }
-    return best;
-}
-
 int count_colour(BITMAP *bmp, int colour)
 {
     int n = 0;
@@ -110,7 +96,7 @@ void inspect_sounds(const std::string &dir)
     }
 }
 
-void inspect_picture(const std::string &dir, const char *name, int text_top, int text_bottom)
+void inspect_picture(const std::string &dir, const char *name)
 {
     PALETTE pal;
     BITMAP *bmp = load_bmp((dir + "/" + name + ".bmp").c_str(), pal);
@@ -121,13 +107,8 @@ void inspect_picture(const std::string &dir, const char *name, int text_top, int
     std::printf("%s.size %d %d\n%s.depth %d\n", name, bmp->w, bmp->h, name,
                 bitmap_color_depth(bmp));
     for (int i : {253, 254, 255}) {
-        std::printf("%s.pal.%d %d %d %d\n%s.uses.%d %d\n", name, i, pal[i].r, pal[i].g, pal[i].b,
-                    name, i, count_colour(bmp, i));
+        std::printf("%s.pal.%d %d %d %d\n", name, i, pal[i].r, pal[i].g, pal[i].b);
     }
-    // Rows where the game draws text, across the width its lines take.
-    std::printf("%s.text_band_brightest %d\n", name,
-                brightest_in(bmp, pal, 30, text_top, 289, text_bottom));
-    std::printf("%s.top_brightest %d\n", name, brightest_in(bmp, pal, 0, 0, 319, text_top - 12));
     destroy_bitmap(bmp);
 }
 
@@ -138,7 +119,7 @@ int inspect_run_dir(const std::string &dir)
     inspect_sprites(dir);
     inspect_font(dir);
     inspect_sounds(dir);
-    inspect_picture(dir, "title", 118, 206);
-    inspect_picture(dir, "wongame", 50, 192);
+    inspect_picture(dir, "title");
+    inspect_picture(dir, "wongame");
     return 0;
 }
