@@ -1,6 +1,7 @@
 // Pixel-exact checks on 8-bit bitmaps for the play-field tests.
 #include "tests/support/picture_compare.h"
 
+#include <cstring>
 #include <sstream>
 
 #include "app/game_state.h"
@@ -51,4 +52,32 @@ int count_colour(BITMAP *bitmap, int x1, int y1, int x2, int y2, int colour)
         }
     }
     return count;
+}
+
+Picture sprite_from_rows(std::initializer_list<const char *> rows)
+{
+    int h = static_cast<int>(rows.size());
+    int w = static_cast<int>(std::strlen(*rows.begin()));
+    Picture sprite(create_bitmap_ex(8, w, h));
+    int y = 0;
+    for (const char *row : rows) {
+        for (int x = 0; x < w; ++x) {
+            char c = row[x];
+            int colour = c == '.' ? 0 : c == '#' ? 150 : 150 + (c - 'a');
+            putpixel(sprite.get(), x, y, colour);
+        }
+        ++y;
+    }
+    return sprite;
+}
+
+ScopedSprite::ScopedSprite(int slot_number, Picture test_sprite)
+    : slot(slot_number), loaded(game.sprite_slots[slot_number]), sprite(std::move(test_sprite))
+{
+    game.sprite_slots[slot] = sprite.get();
+}
+
+ScopedSprite::~ScopedSprite()
+{
+    game.sprite_slots[slot] = loaded;
 }

@@ -4,6 +4,7 @@
 
 #include <allegro.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -27,3 +28,20 @@ std::string first_difference(BITMAP *actual, BITMAP *expected);
 
 // How many pixels of the rectangle hold the colour.
 int count_colour(BITMAP *bitmap, int x1, int y1, int x2, int y2, int colour);
+
+// A small sprite drawn as text rows: '.' is transparent, '#' is colour 150,
+// and 'a'..'z' are colours 150..175.
+Picture sprite_from_rows(std::initializer_list<const char *> rows);
+
+// Puts a test sprite in a slot for as long as the object lives, then puts the
+// loaded one back.
+struct ScopedSprite {
+    ScopedSprite(int slot, Picture sprite);
+    ~ScopedSprite();
+    ScopedSprite(const ScopedSprite &) = delete;
+    ScopedSprite &operator=(const ScopedSprite &) = delete;
+
+    int slot;
+    BITMAP *loaded;
+    Picture sprite;
+};
