@@ -7,14 +7,15 @@
 #include "app/resources.h"
 #include "play/starfield.h"
 
-namespace {
+namespace
+{
 
 void draw_shot_line(const Shot &shot, int colour)
 {
     vline(game.back_buffer, shot.x, shot.y, shot.y + shot.length, colour);
 }
 
-}  // namespace
+} // namespace
 
 void erase_player_shots()
 {

@@ -11,7 +11,8 @@
 #include "play/score_panel.h"
 #include "play/starfield.h"
 
-namespace {
+namespace
+{
 
 bool level_in_table(int level)
 {
@@ -60,8 +61,7 @@ void show_caption_and_wait()
     }
     int centre = game.screen_w / 2;
     int top = (game.screen_h - 55) / 2;
-    textprintf_centre_ex(game.back_buffer, game.main_font, centre, top - 4, 31, -1, "%s",
-                         caption);
+    textprintf_centre_ex(game.back_buffer, game.main_font, centre, top - 4, 31, -1, "%s", caption);
     textprintf_centre_ex(game.back_buffer, game.main_font, centre, top + 9, 31, -1, "%s",
                          "Press any key to begin");
     present_frame();
@@ -72,7 +72,7 @@ void show_caption_and_wait()
     rectfill(game.back_buffer, 0, top - 4, game.screen_w, top + 21, 0);
 }
 
-}  // namespace
+} // namespace
 
 void start_level()
 {

@@ -8,10 +8,11 @@
 #include "app/resources.h"
 #include "play/score_panel.h"
 
-namespace {
+namespace
+{
 
 constexpr int STEPS_PER_FRAME = 2;
-constexpr int TOP_ROW = 24;  // a tip above this row has left the play field
+constexpr int TOP_ROW = 24; // a tip above this row has left the play field
 constexpr int COLOUR_LOW = 39;
 constexpr int COLOUR_HIGH = 47;
 
@@ -75,8 +76,8 @@ void destroy_alien(Shot &shot, int index)
     end_shot();
     alien.alive = FLAG_FALSE;
     // Clears only the sprite's visible pixels; what shows through stays.
-    draw_character_ex(game.back_buffer, game.sprite_slots[alien.sprite_base + alien.frame],
-                      alien.x, alien.y, 0, -1);
+    draw_character_ex(game.back_buffer, game.sprite_slots[alien.sprite_base + alien.frame], alien.x,
+                      alien.y, 0, -1);
     game.score += 100;
     draw_score_panel();
     game.march_period = march_period_after_hit(game.march_period, count_live_enemies());
@@ -118,7 +119,7 @@ bool step_shot(Shot &shot)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 void update_player_shots()
 {
@@ -137,8 +138,8 @@ void update_player_shots()
 int point_in_box(int px, int py, Enemy enemy)
 {
     // Deliberate: both far edges count, so the box reaches one pixel past the sprite.
-    bool inside = enemy.x <= px && px <= enemy.x + enemy.w && enemy.y <= py &&
-                  py <= enemy.y + enemy.h;
+    bool inside =
+        enemy.x <= px && px <= enemy.x + enemy.w && enemy.y <= py && py <= enemy.y + enemy.h;
     return inside ? FLAG_TRUE : FLAG_FALSE;
 }
 

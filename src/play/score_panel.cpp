@@ -5,14 +5,15 @@
 #include "app/game_state.h"
 #include "app/resources.h"
 
-namespace {
+namespace
+{
 
 constexpr int DIGIT_PLACES = 7;
 constexpr int DIGIT_SPACING = 19;
-constexpr int FIRST_PLACE_X = 10;  // left edge of the millions place
+constexpr int FIRST_PLACE_X = 10; // left edge of the millions place
 constexpr int ICON_SPACING = 22;
 
-}  // namespace
+} // namespace
 
 void draw_score_panel()
 {

@@ -7,9 +7,10 @@
 #include "app/saved_game.h"
 #include "screens/message_box.h"
 
-namespace {
+namespace
+{
 
-constexpr int SIDE_MARGIN = 20;  // columns kept free at either side of the ship's range
+constexpr int SIDE_MARGIN = 20; // columns kept free at either side of the ship's range
 
 void move_ship()
 {
@@ -58,8 +59,8 @@ void open_pause_box()
     }
     int centre_x = game.screen_w / 2;
     int centre_y = game.screen_h / 2 - game.screen_h / 24;
-    show_message_box(centre_x - 30, centre_y - 12, centre_x + 30, centre_y + 12, 36, 0, 36, 18,
-                     15, "Pause");
+    show_message_box(centre_x - 30, centre_y - 12, centre_x + 30, centre_y + 12, 36, 0, 36, 18, 15,
+                     "Pause");
 }
 
 void save_and_quit()
@@ -77,7 +78,7 @@ void save_and_quit()
     game.escape_latch = FLAG_TRUE;
 }
 
-}  // namespace
+} // namespace
 
 void handle_input()
 {

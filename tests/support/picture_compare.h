@@ -9,7 +9,10 @@
 #include <string>
 
 struct BitmapDeleter {
-    void operator()(BITMAP *bitmap) const { destroy_bitmap(bitmap); }
+    void operator()(BITMAP *bitmap) const
+    {
+        destroy_bitmap(bitmap);
+    }
 };
 using Picture = std::unique_ptr<BITMAP, BitmapDeleter>;
 

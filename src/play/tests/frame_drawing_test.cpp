@@ -16,9 +16,10 @@
 #include "tests/support/picture_compare.h"
 #include "tests/support/test_support.h"
 
-namespace {
+namespace
+{
 
-constexpr int FIXED = 120;  // a pixel of the fixed picture (bunker, ground)
+constexpr int FIXED = 120; // a pixel of the fixed picture (bunker, ground)
 
 // A solid 5x4 alien in colour 150 + (colour - 'a').
 Picture block(char colour)
@@ -53,19 +54,20 @@ void set_scene()
     game.enemies[2] = Enemy{200, 100, 5, 4, SPR_ALIEN_FIRST, 0, 0, FLAG_FALSE};
     game.enemies[3] = Enemy{40, 60, 5, 4, SPR_ALIEN_FIRST, 0, 0, FLAG_TRUE};
     for (int i = 1; i <= STAR_COUNT; ++i) {
-        game.stars[i] = Star{5.0f, 239.0f, 16};  // all on one pixel of the empty floor
+        game.stars[i] = Star{5.0f, 239.0f, 16}; // all on one pixel of the empty floor
     }
-    game.stars[1] = Star{50.0f, 100.0f, 20};   // open sky
-    game.stars[2] = Star{109.0f, 199.0f, 21};  // under the alien
-    game.stars[3] = Star{110.0f, 212.0f, 22};  // under the player's shot
-    game.stars[4] = Star{30.0f, 210.0f, 23};   // on a pixel of the fixed picture
+    game.stars[1] = Star{50.0f, 100.0f, 20};  // open sky
+    game.stars[2] = Star{109.0f, 199.0f, 21}; // under the alien
+    game.stars[3] = Star{110.0f, 212.0f, 22}; // under the player's shot
+    game.stars[4] = Star{30.0f, 210.0f, 23};  // on a pixel of the fixed picture
     putpixel(game.back_buffer, 30, 210, FIXED);
 }
 
-}  // namespace
+} // namespace
 
-class FrameDrawing : public testing::Test {
-protected:
+class FrameDrawing : public testing::Test
+{
+  protected:
     ScopedSprite frame0{SPR_ALIEN_FIRST, block('a')};
     ScopedSprite frame1{SPR_ALIEN_FIRST + 1, block('b')};
 };
@@ -125,7 +127,7 @@ TEST_F(FrameDrawing, ErasingTakesOffTheShotsAndEveryStarPositionOnly)
 
     BITMAP *e = expected.get();
     vline(e, 110, 207, 215, 0);
-    vline(e, 110, 200, 208, 0);  // also the alien's pixels in that column, for now
+    vline(e, 110, 200, 208, 0); // also the alien's pixels in that column, for now
     for (int i = 1; i <= STAR_COUNT; ++i) {
         putpixel(e, static_cast<int>(game.stars[i].x), static_cast<int>(game.stars[i].y), 0);
     }
@@ -181,7 +183,7 @@ TEST_F(FrameDrawing, TheShotsProbeSeesNeitherStarsNorShots)
     set_scene();
     game.player_shots[1] = Shot{160, 150, 8, 41, FLAG_TRUE, FLAG_TRUE};
     game.enemy_shots[4] = Shot{161, 140, 8, 57, FLAG_TRUE, FLAG_TRUE};
-    game.stars[1] = Star{160.0f, 149.0f, 20};  // the tip's next two rows
+    game.stars[1] = Star{160.0f, 149.0f, 20}; // the tip's next two rows
     game.stars[2] = Star{160.0f, 148.0f, 21};
     game.stars[3] = Star{160.0f, 146.0f, 22};
     draw_moving_objects();

@@ -11,7 +11,8 @@
 #include "tests/support/picture_compare.h"
 #include "tests/support/test_support.h"
 
-namespace {
+namespace
+{
 
 constexpr int32_t MARK = 77;
 
@@ -156,7 +157,7 @@ void check_stars_placed()
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST(StartLevel, SetsUpEachLevelFromItsRowAndWaitsForAKey)
 {
@@ -181,8 +182,8 @@ TEST(StartLevel, SetsUpEachLevelFromItsRowAndWaitsForAKey)
 
         // The screen still shows the caption over the same picture.
         textout_centre_ex(expected.get(), game.main_font, row.caption, 160, 88, 31, -1);
-        textout_centre_ex(expected.get(), game.main_font, "Press any key to begin", 160, 101,
-                          31, -1);
+        textout_centre_ex(expected.get(), game.main_font, "Press any key to begin", 160, 101, 31,
+                          -1);
         EXPECT_EQ(first_difference(screen, expected.get()), "") << row.caption;
     }
     PALETTE shown;
@@ -196,7 +197,7 @@ TEST(StartLevel, SetsUpEachLevelFromItsRowAndWaitsForAKey)
 TEST(StartLevel, AKeyPressedBeforeTheCaptionIsDiscarded)
 {
     prepare_played_state(1);
-    press_key_after_polls(KEY_A, 'a', 0);  // already waiting in the buffer
+    press_key_after_polls(KEY_A, 'a', 0); // already waiting in the buffer
     press_key(KEY_SPACE, ' ');
     start_level();
     EXPECT_EQ(keys_left(), 0);

@@ -15,10 +15,11 @@
 #include "tests/support/picture_compare.h"
 #include "tests/support/test_support.h"
 
-namespace {
+namespace
+{
 
-constexpr int FIXED = 120;     // a bunker pixel
-constexpr int UNTOUCHED = 3;   // a pan no effect of a shot is restarted with here
+constexpr int FIXED = 120;   // a bunker pixel
+constexpr int UNTOUCHED = 3; // a pan no effect of a shot is restarted with here
 
 void set_shot(int x, int y)
 {
@@ -76,7 +77,7 @@ Picture holed_alien()
     });
 }
 
-}  // namespace
+} // namespace
 
 TEST(PlayerShot, PulsesItsColourOneStepEveryFourthFrame)
 {
@@ -86,9 +87,9 @@ TEST(PlayerShot, PulsesItsColourOneStepEveryFourthFrame)
         int32_t rising;
     };
     const Checkpoint checkpoints[] = {
-        {1, 39, FLAG_TRUE},  {3, 39, FLAG_TRUE},  {4, 40, FLAG_TRUE},  {8, 41, FLAG_TRUE},
-        {31, 46, FLAG_TRUE}, {32, 47, FLAG_FALSE}, {35, 47, FLAG_FALSE}, {36, 46, FLAG_FALSE},
-        {60, 40, FLAG_FALSE}, {64, 39, FLAG_TRUE}, {68, 40, FLAG_TRUE},
+        {1, 39, FLAG_TRUE},   {3, 39, FLAG_TRUE},   {4, 40, FLAG_TRUE},   {8, 41, FLAG_TRUE},
+        {31, 46, FLAG_TRUE},  {32, 47, FLAG_FALSE}, {35, 47, FLAG_FALSE}, {36, 46, FLAG_FALSE},
+        {60, 40, FLAG_FALSE}, {64, 39, FLAG_TRUE},  {68, 40, FLAG_TRUE},
     };
     set_shot(160, 235);
     uint32_t frame = 1;
@@ -122,16 +123,15 @@ TEST(PlayerShot, MeetingAnAliensShotEndsBothForTenPoints)
 {
     struct Case {
         const char *name;
-        int start_y;  // the player's tip, in column 150
+        int start_y; // the player's tip, in column 150
         int other_slot;
         Shot other;
         bool met;
-        int end_y;  // the player's tip after the update
+        int end_y; // the player's tip after the update
     };
     const Case cases[] = {
         {"spans the first step", 200, 1, {150, 191, 8, 55, FLAG_TRUE, FLAG_TRUE}, true, 199},
-        {"bottom end reached at the second step", 200, 80,
-         {150, 190, 8, 55, FLAG_TRUE, FLAG_TRUE}, true, 198},
+        {"bottom end at step two", 200, 80, {150, 190, 8, 55, FLAG_TRUE, FLAG_TRUE}, true, 198},
         {"top end at the tip", 200, 7, {150, 199, 8, 55, FLAG_TRUE, FLAG_TRUE}, true, 199},
         {"met above the top row", 24, 3, {150, 15, 8, 55, FLAG_TRUE, FLAG_TRUE}, true, 23},
         {"next column", 200, 1, {151, 195, 8, 55, FLAG_TRUE, FLAG_TRUE}, false, 198},
@@ -180,7 +180,7 @@ TEST(PlayerShot, FliesThroughTransparentPixelsAndHitsTheFirstVisibleOne)
     game.columns = 1;
     game.rows = 1;
     place_alien(1, 100, 100);
-    putpixel(game.back_buffer, 104, 104, FIXED);  // shows through the alien
+    putpixel(game.back_buffer, 104, 104, FIXED); // shows through the alien
     game.march_period = 525;
 
     // Tips 111 .. 102 find only black; 101 is the alien's second row.
@@ -267,7 +267,7 @@ TEST(PlayerShot, ChipsANotchIntoABunkerAndReseedsFromTheClock)
     set_shot(160, 170);
     rectfill(game.back_buffer, 150, 150, 170, 165, FIXED);
     Picture untouched = copy_of(game.back_buffer);
-    std::srand(1);  // a state no clock seed gives
+    std::srand(1); // a state no clock seed gives
     std::rand();
     time_t before = std::time(nullptr);
     fly(10);
@@ -306,17 +306,20 @@ TEST(PlayerShot, ChipsANotchIntoABunkerAndReseedsFromTheClock)
 TEST(PlayerShot, TheMarchSpeedsUpWhenFiveThreeOrOneAliensAreLeft)
 {
     struct Case {
+        const char *name;
         int32_t period;
         int live_before;
         int32_t expected;
     };
     const Case cases[] = {
-        {525, 6, 325}, {325, 4, 225}, {225, 2, 125},  // level 1 played through
-        {475, 6, 294}, {294, 4, 203}, {203, 2, 112},  // level 2
-        {125, 6, 110}, {110, 4, 80},  {80, 2, 50},    // each floor
-        {50, 2, 50},   {1100, 6, 680},
-        {525, 5, 525}, {525, 3, 525}, {525, 1, 525},  // 4, 2 and 0 left
-        {525, 7, 525},
+        {"level 1, 5 left", 525, 6, 325},  {"level 1, 3 left", 325, 4, 225},
+        {"level 1, 1 left", 225, 2, 125},  {"level 2, 5 left", 475, 6, 294},
+        {"level 2, 3 left", 294, 4, 203},  {"level 2, 1 left", 203, 2, 112},
+        {"floor at 5 left", 125, 6, 110},  {"floor at 3 left", 110, 4, 80},
+        {"floor at 1 left", 80, 2, 50},    {"floor already reached", 50, 2, 50},
+        {"level 9, 5 left", 1100, 6, 680}, {"4 left", 525, 5, 525},
+        {"2 left", 525, 3, 525},           {"none left", 525, 1, 525},
+        {"6 left", 525, 7, 525},
     };
     ScopedSprite alien(SPR_ALIEN_FIRST, sprite_from_rows({"####", "####", "####"}));
     for (const Case &c : cases) {
@@ -328,12 +331,11 @@ TEST(PlayerShot, TheMarchSpeedsUpWhenFiveThreeOrOneAliensAreLeft)
             place_alien(i, 20 + 10 * i, 30, i <= c.live_before ? FLAG_TRUE : FLAG_FALSE);
         }
         place_alien(1, 160, 30);
-        place_alien(0, 160, 30);  // entry 0 never counts
+        place_alien(0, 160, 30); // entry 0 never counts
         fly(10);
-        ASSERT_EQ(game.enemies[1].alive, FLAG_FALSE) << c.period << " with " << c.live_before;
-        EXPECT_EQ(count_live_enemies(), c.live_before - 1);
-        EXPECT_EQ(game.march_period, c.expected)
-            << "period " << c.period << ", " << c.live_before - 1 << " left";
+        ASSERT_EQ(game.enemies[1].alive, FLAG_FALSE) << c.name;
+        EXPECT_EQ(count_live_enemies(), c.live_before - 1) << c.name;
+        EXPECT_EQ(game.march_period, c.expected) << c.name;
     }
 }
 

@@ -10,7 +10,8 @@
 #include "tests/support/picture_compare.h"
 #include "tests/support/test_support.h"
 
-namespace {
+namespace
+{
 
 // Left edges of the seven places, millions first.
 constexpr int PLACE_X[7] = {10, 29, 48, 67, 86, 105, 124};
@@ -28,7 +29,7 @@ void draw_expected(BITMAP *picture, const char *places, const std::vector<int> &
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST(ScorePanel, ShowsTheScoreAndOneIconPerSpareShip)
 {

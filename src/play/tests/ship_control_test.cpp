@@ -13,7 +13,8 @@
 #include "tests/support/picture_compare.h"
 #include "tests/support/test_support.h"
 
-namespace {
+namespace
+{
 
 constexpr int BACKGROUND = 9;
 
@@ -40,7 +41,7 @@ int whistle_pan()
     return voice_get_pan(game.voices[SFX_WHISTLE]);
 }
 
-}  // namespace
+} // namespace
 
 TEST(ShipControl, MovesOnePixelWithinTheMarginsAndErasesTheColumnItLeaves)
 {
@@ -50,7 +51,7 @@ TEST(ShipControl, MovesOnePixelWithinTheMarginsAndErasesTheColumnItLeaves)
         bool right;
         bool left;
         int expected_x;
-        int erased_column;  // -1: nothing erased
+        int erased_column; // -1: nothing erased
     };
     const Case cases[] = {
         {"right from the start", 27, true, false, 28, 27},
@@ -86,7 +87,7 @@ TEST(ShipControl, OnePressOfSpaceFiresOnceAndOnlyWhenNoShotIsInFlight)
     struct Frame {
         const char *what;
         bool space;
-        bool shot_ended_before;  // the previous shot ended since the last frame
+        bool shot_ended_before; // the previous shot ended since the last frame
         bool fires;
     };
     const Frame frames[] = {
@@ -241,9 +242,7 @@ TEST(ShipControl, PauseComesBeforeEscapeInTheSameCall)
     place_ship(100);
     write_file("game.sav", "");
     size_t saved_while_paused = 99;
-    set_readkey_probe([&saved_while_paused] {
-        saved_while_paused = read_file("game.sav").size();
-    });
+    set_readkey_probe([&saved_while_paused] { saved_while_paused = read_file("game.sav").size(); });
     hold_only({KEY_P, KEY_ESC});
     press_key(KEY_SPACE, ' ');
     handle_input();
