@@ -1,0 +1,333 @@
+// The game-over and victory sequences: the last picture of the play field, the
+// shrinking transition, the stories on their pages, the victory picture and
+// its fallback, and what both leave behind for the next game.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/game_state.h"
+#include "app/resources.h"
+#include "app/saved_game.h"
+#include "screens/end_sequences.h"
+#include "screens/high_score_file.h"
+#include "tests/support/key_probe.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+// The first pixel where two bitmaps differ, or "".
+std::string first_difference(BITMAP *actual, BITMAP *expected)
+{
+    for (int y = 0; y < expected->h; ++y) {
+        for (int x = 0; x < expected->w; ++x) {
+            int a = getpixel(actual, x, y), e = getpixel(expected, x, y);
+            if (a != e) {
+                return "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                       std::to_string(a) + ", expected " + std::to_string(e);
+            }
+        }
+    }
+    return "";
+}
+
+std::string rgb_text(const RGB &c)
+{
+    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+}
+
+// Compares every entry but those listed in `skip`; "" when they agree.
+std::string palette_difference(const RGB *actual, const RGB *expected,
+                               std::vector<int> skip = {})
+{
+    for (int n = 0; n < PAL_SIZE; ++n) {
+        bool skipped = std::find(skip.begin(), skip.end(), n) != skip.end();
+        const RGB &a = actual[n], &e = expected[n];
+        if (!skipped && (a.r != e.r || a.g != e.g || a.b != e.b)) {
+            return "entry " + std::to_string(n) + " is " + rgb_text(a) + ", expected " +
+                   rgb_text(e);
+        }
+    }
+    return "";
+}
+
+// What a page looks like while it waits for its key.
+struct PageAtKey {
+    BITMAP *picture = nullptr;  // copy of the back buffer
+    PALETTE palette;
+    int gameover_voice_position = -1;
+    int gameover_voice_pan = -1;
+};
+
+const char *const VICTORY_LINES[12] = {
+    "Congratulations!",
+    "",
+    "You have vanquished the alien threat",
+    "and return victorious to your home world.",
+    "Lavished with medals and trophies, your",
+    "space ship will later be placed in a museum",
+    "and your heroic story told to all who come",
+    "to visit. Your skills are already revered",
+    "throughout the galaxies, and all future",
+    "alien defenders will aspire to be like you.",
+    "Enjoy your success, my friend, for indeed",
+    "you have earned it.",
+};
+
+class EndSequences : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        reset_play_state();
+        game.score = 0;  // never qualifies: no name entry in these tests
+        write_file("game.sav", std::string(SAVED_GAME_SIZE, '\x01'));
+        write_file("dump.scr", std::string(100, '\x02'));
+        std::remove(HIGH_SCORE_FILE);
+    }
+    void TearDown() override
+    {
+        clear_key_probes();
+        clear_key_script();
+        if (page.picture != nullptr) {
+            destroy_bitmap(page.picture);
+        }
+    }
+
+    // Scripts the page's key and the table's key, and keeps a copy of the
+    // page at the first readkey.
+    void watch_page()
+    {
+        set_readkey_probe([this] {
+            if (page.picture != nullptr) {
+                return;
+            }
+            page.picture = create_bitmap(320, 240);
+            blit(game.back_buffer, page.picture, 0, 0, 0, 0, 320, 240);
+            get_palette(page.palette);
+            page.gameover_voice_position = voice_get_position(game.voices[SFX_GAMEOVER]);
+            page.gameover_voice_pan = voice_get_pan(game.voices[SFX_GAMEOVER]);
+        });
+        press_key(KEY_SPACE, ' ');
+        press_key_after_polls(KEY_SPACE, ' ', 1);
+    }
+
+    // What every finished game leaves: menu flag, no saved game, the table
+    // shown and faded out, the table's key still waiting.
+    void expect_game_finished(const char *sequence)
+    {
+        EXPECT_EQ(game.quit_to_menu, FLAG_TRUE) << sequence;
+        EXPECT_TRUE(file_exists("game.sav")) << sequence;
+        EXPECT_EQ(read_file("game.sav").size(), 0u) << sequence << ": game.sav not emptied";
+        EXPECT_EQ(read_file("dump.scr").size(), 0u) << sequence << ": dump.scr not emptied";
+        EXPECT_FALSE(saved_game_available()) << sequence;
+        EXPECT_TRUE(file_exists(HIGH_SCORE_FILE)) << sequence << ": the table was not shown";
+        PALETTE now;
+        get_palette(now);
+        EXPECT_EQ(palette_difference(now, black_palette), "") << sequence << " ends black";
+        EXPECT_EQ(keys_left(), 1) << sequence;
+        EXPECT_EQ(bitmap_color_depth(game.back_buffer), 8) << sequence;
+        EXPECT_EQ(game.back_buffer->w, 320) << sequence;
+        EXPECT_EQ(game.back_buffer->h, 240) << sequence;
+    }
+
+    PageAtKey page;
+};
+
+TEST_F(EndSequences, TheLastPictureGetsTheShotsStillInFlightAndTheStars)
+{
+    struct ShotCase {
+        const char *name;
+        int slot;
+        int32_t active;
+        int x;
+        bool drawn;
+    };
+    const std::vector<ShotCase> cases = {
+        {"first slot in flight", 1, FLAG_TRUE, 40, true},
+        {"last slot in flight", 80, FLAG_TRUE, 60, true},
+        {"free slot", 5, FLAG_FALSE, 80, false},
+        {"slot 0 is never a shot", 0, FLAG_TRUE, 100, false},
+        {"slot 81 is beyond the aliens' shots", 81, FLAG_TRUE, 120, false},
+    };
+    for (const ShotCase &c : cases) {
+        game.enemy_shots[c.slot] = Shot{c.x, 50, 8, 57, FLAG_TRUE, c.active};
+    }
+    game.stars[1] = Star{200.0f, 30.0f, 21};
+    game.stars[2] = Star{210.0f, 31.0f, 22};
+    putpixel(game.back_buffer, 210, 31, 9);  // something already there hides the star
+    complete_last_picture();
+    for (const ShotCase &c : cases) {
+        for (int y = 50; y <= 58; ++y) {
+            EXPECT_EQ(getpixel(game.back_buffer, c.x, y), c.drawn ? 57 : 0)
+                << c.name << " at row " << y;
+        }
+        EXPECT_EQ(getpixel(game.back_buffer, c.x, 59), 0) << c.name << " below the line";
+    }
+    EXPECT_EQ(getpixel(game.back_buffer, 200, 30), 21) << "star on black";
+    EXPECT_EQ(getpixel(game.back_buffer, 210, 31), 9) << "star behind a drawn pixel";
+}
+
+TEST_F(EndSequences, TheShrinkingPictureLeavesNothingOfItselfBehind)
+{
+    clear_to_color(game.back_buffer, 7);
+    clear_to_color(screen, 9);
+    shrink_transition();
+    int left_over = 0;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            int colour = getpixel(screen, x, y);
+            if (colour != 0 && ++left_over <= 5) {
+                ADD_FAILURE() << "screen pixel (" << x << ", " << y << ") is " << colour;
+            }
+        }
+    }
+    EXPECT_EQ(left_over, 0);
+    int touched = 0;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            touched += getpixel(game.back_buffer, x, y) != 7;
+        }
+    }
+    EXPECT_EQ(touched, 0) << "the transition drew on the back buffer";
+}
+
+TEST_F(EndSequences, GameOverTellsItsStoryUnderTheAlienAndEndsTheGame)
+{
+    game.lives = -1;
+    game.enemy_shots[3] = Shot{100, 60, 8, 56, FLAG_TRUE, FLAG_TRUE};
+    watch_page();
+    show_game_over();
+    clear_key_probes();
+
+    ASSERT_NE(page.picture, nullptr) << "the story never waited for a key";
+    struct Line {
+        const char *text;
+        int y;
+        int colour;
+    };
+    const Line lines[] = {
+        {"Game Over!", 84, 31},
+        {"The alien invasion was successful.", 108, 199},
+        {"Once the enemy forces found your head,", 120, 198},
+        {"they put it on display as a warning to", 132, 197},
+        {"any other planets that might get in ", 144, 196},
+        {"their way.", 156, 195},
+    };
+    BITMAP *expected = create_bitmap(320, 240);
+    clear_bitmap(expected);
+    for (const Line &line : lines) {
+        textout_centre_ex(expected, game.main_font, line.text, 160, line.y, line.colour, -1);
+    }
+    draw_sprite(expected, game.sprite_slots[23], 148, 52);
+    EXPECT_EQ(first_difference(page.picture, expected), "") << "game-over page";
+    destroy_bitmap(expected);
+    EXPECT_EQ(palette_difference(page.palette, game.game_palette), "") << "faded in";
+    EXPECT_NE(page.gameover_voice_position, -1) << "the game-over sound is not playing";
+    EXPECT_EQ(page.gameover_voice_pan, 127);
+    expect_game_finished("game over");
+}
+
+// A victory picture with a pattern that avoids the text colours, and a
+// palette whose entries 254 and 255 the story must override.
+void write_victory_picture(PALETTE palette)
+{
+    BITMAP *picture = create_bitmap(320, 240);
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            putpixel(picture, x, y, 1 + (x / 8 + y / 8) % 200);
+        }
+    }
+    for (int n = 0; n < PAL_SIZE; ++n) {
+        palette[n] = RGB{static_cast<unsigned char>(n % 64), static_cast<unsigned char>(n / 4),
+                         static_cast<unsigned char>(63 - n % 64), 0};
+    }
+    palette[254] = RGB{63, 0, 0, 0};
+    palette[255] = RGB{0, 0, 63, 0};
+    save_bmp(VICTORY_PICTURE_FILE, picture, palette);
+    destroy_bitmap(picture);
+}
+
+// The story over `background`, as it should stand on the page.
+BITMAP *victory_page(BITMAP *background)
+{
+    BITMAP *page = create_bitmap(320, 240);
+    blit(background, page, 0, 0, 0, 0, 320, 240);
+    for (int n = 1; n <= 12; ++n) {
+        int y = 50 + 12 * (n - 1);
+        textout_centre_ex(page, game.main_font, VICTORY_LINES[n - 1], 160, y + 1, 254, -1);
+        textout_centre_ex(page, game.main_font, VICTORY_LINES[n - 1], 160, y, 255, -1);
+    }
+    return page;
+}
+
+TEST_F(EndSequences, VictoryTellsItsStoryOverThePictureWhichBecomesTheBackBuffer)
+{
+    PALETTE picture_palette;
+    write_victory_picture(picture_palette);
+    BITMAP *picture = load_bmp(VICTORY_PICTURE_FILE, nullptr);
+    ASSERT_NE(picture, nullptr);
+    BITMAP *old_back_buffer = game.back_buffer;
+    game.level = 11;
+    watch_page();
+    show_victory();
+    clear_key_probes();
+
+    ASSERT_NE(page.picture, nullptr) << "the story never waited for a key";
+    BITMAP *expected = victory_page(picture);
+    EXPECT_EQ(first_difference(page.picture, expected), "") << "victory page";
+    destroy_bitmap(expected);
+    destroy_bitmap(picture);
+    EXPECT_EQ(palette_difference(page.palette, picture_palette, {254, 255}), "");
+    EXPECT_EQ(rgb_text(page.palette[254]), "23,23,23") << "shadow grey";
+    EXPECT_EQ(rgb_text(page.palette[255]), "63,63,63") << "text white";
+    EXPECT_NE(game.back_buffer, old_back_buffer) << "the picture did not become the back buffer";
+    EXPECT_EQ(game.level, 11);
+    expect_game_finished("victory");
+}
+
+TEST_F(EndSequences, VictoryWithoutAUsablePictureTellsItsStoryOnBlack)
+{
+    struct Case {
+        const char *name;
+        void (*prepare)();
+    };
+    const Case cases[] = {
+        {"missing", [] { std::remove(VICTORY_PICTURE_FILE); }},
+        {"not a picture", [] { write_file(VICTORY_PICTURE_FILE, "BM not really a bitmap"); }},
+        {"wrong size",
+         [] {
+             BITMAP *small = create_bitmap(100, 80);
+             clear_to_color(small, 3);
+             save_bmp(VICTORY_PICTURE_FILE, small, black_palette);
+             destroy_bitmap(small);
+         }},
+    };
+    BITMAP *black = create_bitmap(320, 240);
+    clear_bitmap(black);
+    BITMAP *expected = victory_page(black);
+    for (const Case &c : cases) {
+        reset_play_state();
+        write_file("game.sav", std::string(SAVED_GAME_SIZE, '\x01'));
+        clear_to_color(game.back_buffer, 7);  // the last level's picture
+        c.prepare();
+        if (page.picture != nullptr) {
+            destroy_bitmap(page.picture);
+            page.picture = nullptr;
+        }
+        watch_page();
+        show_victory();
+        clear_key_probes();
+        ASSERT_NE(page.picture, nullptr) << c.name << ": the story never waited for a key";
+        EXPECT_EQ(first_difference(page.picture, expected), "") << c.name;
+        EXPECT_EQ(rgb_text(page.palette[0]), "0,0,0") << c.name << ": background";
+        EXPECT_EQ(rgb_text(page.palette[254]), "23,23,23") << c.name << ": shadow";
+        EXPECT_EQ(rgb_text(page.palette[255]), "63,63,63") << c.name << ": text";
+        expect_game_finished(c.name);
+        clear_key_script();
+    }
+    destroy_bitmap(expected);
+    destroy_bitmap(black);
+}
+
+}  // namespace

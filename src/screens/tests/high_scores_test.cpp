@@ -1,0 +1,482 @@
+// The high-score file (defaults, damaged and hostile files, safe writing),
+// the sort, the name entry keys and the table screen with its rings.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
+#include "app/game_state.h"
+#include "screens/high_scores.h"
+#include "tests/support/key_probe.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+using Rows = std::vector<std::pair<std::string, int32_t>>;
+
+const std::string DEFAULT_FILE_TEXT =
+    "Bartleby the Lamp Oiler\n10000\n"
+    "Fenwick and the Geese\n9000\n"
+    "Osgood the Tugboat Pilot\n8000\n"
+    "Ludmila the Bell Ringer\n7000\n"
+    "Pim and the Night Owls\n6000\n"
+    "Quillon the Unlikely\n5000\n"
+    "Thaddeus's Kazoo Orchestra\n4000\n"
+    "Wilhelmina's Pie Eating Legion\n3000\n"
+    "Cuthbert the Lighthouse Keeper\n2000\n"
+    "Imelda and the Bakers\n1000\n"
+    "Nobby and Friends\n900\n"
+    "Eustace the Pickle Taster\n800\n"
+    "Gorm the Sturdy\n700\n"
+    "Pip and Tuck\n600\n"
+    "Ulrich the Clock Winder\n500\n";
+
+const Rows DEFAULT_ROWS = {
+    {"Bartleby the Lamp Oiler", 10000},  {"Fenwick and the Geese", 9000},
+    {"Osgood the Tugboat Pilot", 8000},  {"Ludmila the Bell Ringer", 7000},
+    {"Pim and the Night Owls", 6000},    {"Quillon the Unlikely", 5000},
+    {"Thaddeus's Kazoo Orchestra", 4000}, {"Wilhelmina's Pie Eating Legion", 3000},
+    {"Cuthbert the Lighthouse Keeper", 2000}, {"Imelda and the Bakers", 1000},
+    {"Nobby and Friends", 900},          {"Eustace the Pickle Taster", 800},
+    {"Gorm the Sturdy", 700},            {"Pip and Tuck", 600},
+    {"Ulrich the Clock Winder", 500},
+};
+
+// A literal with NUL bytes in it, all of its bytes.
+template <size_t N> std::string bytes(const char (&literal)[N])
+{
+    return std::string(literal, N - 1);
+}
+
+std::string file_text(const Rows &rows)
+{
+    std::string text;
+    for (const auto &row : rows) {
+        text += row.first + "\n" + std::to_string(row.second) + "\n";
+    }
+    return text;
+}
+
+// The rows a file should read as: the given ones, then empty names and 0.
+void expect_rows(const char *case_name, const HighScoreTable &table, const Rows &expected)
+{
+    for (int i = 1; i <= HIGH_SCORE_ROWS; ++i) {
+        std::string name = i <= static_cast<int>(expected.size()) ? expected[i - 1].first : "";
+        int32_t score = i <= static_cast<int>(expected.size()) ? expected[i - 1].second : 0;
+        EXPECT_EQ(std::string(table[i].name), name) << case_name << ": name of row " << i;
+        EXPECT_EQ(table[i].score, score) << case_name << ": score of row " << i;
+    }
+}
+
+class HighScores : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        reset_play_state();
+        std::remove(HIGH_SCORE_FILE);
+        std::remove(HIGH_SCORE_TEMP_FILE);
+    }
+    void TearDown() override
+    {
+        clear_key_probes();
+        clear_key_script();
+    }
+};
+
+TEST_F(HighScores, FirstRunCreatesTheDefaultRows)
+{
+    HighScoreTable table{};
+    ASSERT_FALSE(file_exists(HIGH_SCORE_FILE));
+    EXPECT_TRUE(load_high_score_table(table));
+    EXPECT_EQ(read_file(HIGH_SCORE_FILE), DEFAULT_FILE_TEXT);
+    expect_rows("first run", table, DEFAULT_ROWS);
+    EXPECT_FALSE(file_exists(HIGH_SCORE_TEMP_FILE));
+}
+
+TEST_F(HighScores, AFileWithoutAWordIsReplacedByTheDefaults)
+{
+    for (const char *blank : {"", " ", "\n\n\n", "  \t\n \r\n\v\f  "}) {
+        write_file(HIGH_SCORE_FILE, blank);
+        HighScoreTable table{};
+        EXPECT_TRUE(load_high_score_table(table));
+        EXPECT_EQ(read_file(HIGH_SCORE_FILE), DEFAULT_FILE_TEXT)
+            << "blank file of " << std::strlen(blank) << " bytes";
+    }
+}
+
+TEST_F(HighScores, DamagedAndHostileFilesReadAsTheirWholeEntries)
+{
+    const std::string name_39(39, 'N');
+    const std::string score_80(80, '1');
+    struct Case {
+        const char *name;
+        std::string bytes;
+        Rows expected;
+    };
+    const std::vector<Case> cases = {
+        {"three entries", "Ann\n700\nBob\n600\nCy\n5\n", {{"Ann", 700}, {"Bob", 600}, {"Cy", 5}}},
+        {"ends inside an entry", "Ann\n700\nBob\n", {{"Ann", 700}, {"Bob", 0}}},
+        {"no final newline", "Ann\n700\nBob\n600", {{"Ann", 700}, {"Bob", 600}}},
+        {"39-character name", name_39 + "\n12\nB\n3\n", {{name_39, 12}, {"B", 3}}},
+        {"long name keeps 39, drops the rest of its line",
+         name_39 + "OVERFLOW-OVERFLOW-OVERFLOW\n12\nB\n3\n", {{name_39, 12}, {"B", 3}}},
+        {"very long name without a newline", std::string(5000, 'x'), {{std::string(39, 'x'), 0}}},
+        {"long score line", "Ann\n" + score_80 + "\nBob\n5\n", {{"Ann", INT32_MAX}, {"Bob", 5}}},
+        {"garbage scores", "A\nabc\nB\n12abc\nC\n-\nD\n  -42 \n",
+         {{"A", 0}, {"B", 12}, {"C", 0}, {"D", -42}}},
+        {"numbers beyond 32 bits",
+         "A\n2147483648\nB\n-2147483649\nC\n99999999999999999999999\nD\n0xFFFFFFFF\n",
+         {{"A", INT32_MAX}, {"B", INT32_MIN}, {"C", INT32_MAX}, {"D", INT32_MAX}}},
+        {"NUL bytes", bytes("A\0B\n5\0 6\nC\n7\n"), {{"A", 5}, {"C", 7}}},
+        {"only NUL bytes", std::string(10, '\0'), {}},
+        {"bytes above 127", "\xff\xfe\xc3\n9\n", {{"\xff\xfe\xc3", 9}}},
+        {"names that look like formats", "%s%s%n\n1\n%d\n2\n", {{"%s%s%n", 1}, {"%d", 2}}},
+    };
+    for (const Case &c : cases) {
+        write_file(HIGH_SCORE_FILE, c.bytes);
+        HighScoreTable table{};
+        EXPECT_TRUE(load_high_score_table(table)) << c.name;
+        expect_rows(c.name, table, c.expected);
+        for (int i = 1; i <= HIGH_SCORE_ROWS; ++i) {
+            EXPECT_EQ(table[i].name[NAME_ROW_SIZE - 1], 0) << c.name << ": row " << i;
+        }
+        EXPECT_EQ(read_file(HIGH_SCORE_FILE), c.bytes) << c.name << ": reading changed the file";
+    }
+}
+
+TEST_F(HighScores, ScoreLinesConvertWithAutomaticBase)
+{
+    const std::vector<std::pair<const char *, int32_t>> cases = {
+        {"0x10", 16},  {"0X1f", 31},  {"010", 8},         {"08", 0},
+        {"500", 500},  {"+7", 7},     {"  -42", -42},     {"", 0},
+        {"x", 0},      {"2147483647", INT32_MAX},         {"-2147483648", INT32_MIN},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(score_from_text(c.first), c.second) << "score line \"" << c.first << "\"";
+    }
+}
+
+TEST_F(HighScores, ReadLineNeverWritesPastItsCapacity)
+{
+    write_file("lines.txt", std::string(60, 'a') + "\nsecond\n\nlast");
+    FILE *file = std::fopen("lines.txt", "r");
+    ASSERT_NE(file, nullptr);
+    char buffer[48];
+    const std::vector<std::string> expected = {std::string(39, 'a'), "second", "", "last", ""};
+    for (const std::string &line : expected) {
+        std::memset(buffer, 0x55, sizeof buffer);
+        read_line(file, buffer, NAME_ROW_SIZE);
+        EXPECT_EQ(std::string(buffer), line);
+        for (size_t i = NAME_ROW_SIZE; i < sizeof buffer; ++i) {
+            EXPECT_EQ(buffer[i], 0x55) << "byte " << i << " written after line \"" << line << "\"";
+        }
+    }
+    std::fclose(file);
+}
+
+TEST_F(HighScores, ATableReadAndWrittenBackIsUnchanged)
+{
+    Rows rows = DEFAULT_ROWS;
+    rows[0].first = std::string(39, 'W');
+    rows[3].first = "%s%n%x 100% sure";
+    rows[7].first = "";
+    rows[14].second = -5;
+    write_file(HIGH_SCORE_FILE, file_text(rows));
+    HighScoreTable table{};
+    ASSERT_TRUE(load_high_score_table(table));
+    ASSERT_TRUE(write_high_score_table(table));
+    EXPECT_EQ(read_file(HIGH_SCORE_FILE), file_text(rows));
+    EXPECT_FALSE(file_exists(HIGH_SCORE_TEMP_FILE));
+}
+
+TEST_F(HighScores, AFailedWriteKeepsTheOldFile)
+{
+    write_file(HIGH_SCORE_FILE, DEFAULT_FILE_TEXT);
+    // A directory that cannot be removed stands where the temporary file goes.
+    ASSERT_EQ(mkdir(HIGH_SCORE_TEMP_FILE, 0755), 0);
+    write_file(std::string(HIGH_SCORE_TEMP_FILE) + "/blocker", "x");
+    HighScoreTable table{};
+    fill_default_rows(table);
+    std::strcpy(table[1].name, "Should not be written");
+    EXPECT_FALSE(write_high_score_table(table));
+    EXPECT_EQ(read_file(HIGH_SCORE_FILE), DEFAULT_FILE_TEXT);
+    std::remove((std::string(HIGH_SCORE_TEMP_FILE) + "/blocker").c_str());
+    rmdir(HIGH_SCORE_TEMP_FILE);
+}
+
+TEST_F(HighScores, SortPutsHighestFirstAndKeepsTiesInOrder)
+{
+    HighScoreTable table{};
+    const int32_t scores[CANDIDATE_ROW] = {5, 9, 5, 1, 9, 0, -3, 5, 2, 2, 7, 1, 0, 8, 6, 9};
+    for (int i = 1; i <= CANDIDATE_ROW; ++i) {
+        std::snprintf(table[i].name, NAME_ROW_SIZE, "row %d", i);
+        table[i].score = scores[i - 1];
+    }
+    sort_high_score_rows(table);
+    const std::vector<std::pair<const char *, int32_t>> expected = {
+        {"row 2", 9},  {"row 5", 9},  {"row 16", 9}, {"row 14", 8}, {"row 11", 7},
+        {"row 15", 6}, {"row 1", 5},  {"row 3", 5},  {"row 8", 5},  {"row 9", 2},
+        {"row 10", 2}, {"row 4", 1},  {"row 12", 1}, {"row 6", 0},  {"row 13", 0},
+        {"row 7", -3},
+    };
+    for (int i = 1; i <= CANDIDATE_ROW; ++i) {
+        EXPECT_STREQ(table[i].name, expected[i - 1].first) << "position " << i;
+        EXPECT_EQ(table[i].score, expected[i - 1].second) << "position " << i;
+    }
+}
+
+TEST_F(HighScores, NameEntryKeys)
+{
+    // readkey() values as the keyboard delivers them: scancode << 8 | character.
+    const int a = KEY_A << 8 | 'a', shift_a = KEY_A << 8 | 'A', z = KEY_Z << 8 | 'z';
+    const int one = KEY_1 << 8 | '1', zero = KEY_0 << 8 | '0', minus = KEY_MINUS << 8 | '-';
+    const int space = KEY_SPACE << 8 | ' ', stop = KEY_STOP << 8 | '.';
+    const int exclam = KEY_1 << 8 | '!', percent = KEY_5 << 8 | '%';
+    const int slash = KEY_SLASH << 8 | '/', escape = KEY_ESC << 8 | 27;
+    const int up = KEY_UP << 8, tab = KEY_TAB << 8 | '\t', pad_enter = KEY_ENTER_PAD << 8 | 13;
+    const int backspace = KEY_BACKSPACE << 8 | 8;
+    struct Case {
+        const char *name;
+        std::vector<int> keys;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"letters exactly as typed", {a, shift_a, z}, "aAz"},
+        {"digits, minus and blank in any order", {minus, one, space, zero, space}, "-1 0 "},
+        {"only the first full stop", {stop, a, stop, z, stop}, ".az"},
+        {"a full stop again once the first is removed", {stop, backspace, stop}, "."},
+        {"other keys ignored", {exclam, percent, slash, escape, up, tab, pad_enter, a}, "a"},
+        {"stops growing at 36", std::vector<int>(40, z), std::string(36, 'z')},
+        {"backspace at 36 makes room", [&] {
+             std::vector<int> keys(37, a);
+             keys.push_back(backspace);
+             keys.push_back(one);
+             return keys;
+         }(), std::string(35, 'a') + "1"},
+        {"backspace removes the last character", {a, z, backspace}, "a"},
+        {"backspace on an empty name", {backspace, backspace, a}, "a"},
+        {"enter at once leaves the name empty", {}, ""},
+    };
+    for (const Case &c : cases) {
+        clear_key_script();
+        for (int key : c.keys) {
+            press_key(key >> 8, key & 0xff);
+        }
+        press_key(KEY_ENTER, 13);
+        char name[NAME_ROW_SIZE + 8];
+        std::memset(name, 0x55, sizeof name);
+        enter_name(name);
+        EXPECT_EQ(std::string(name), c.expected) << c.name;
+        EXPECT_EQ(keys_left(), 0) << c.name << ": keys after ENTER were read";
+        for (size_t i = NAME_ROW_SIZE; i < sizeof name; ++i) {
+            EXPECT_EQ(name[i], 0x55) << c.name << ": byte " << i << " written";
+        }
+    }
+}
+
+// The key a letter, digit or blank is typed with.
+void type_text(const std::string &text)
+{
+    for (char c : text) {
+        if (c >= 'a' && c <= 'z') {
+            press_key(KEY_A + (c - 'a'), c);
+        } else if (c >= 'A' && c <= 'Z') {
+            press_key(KEY_A + (c - 'A'), c);
+        } else if (c >= '0' && c <= '9') {
+            press_key(c == '0' ? KEY_0 : KEY_1 + (c - '1'), c);
+        } else {
+            press_key(KEY_SPACE, ' ');
+        }
+    }
+}
+
+// The first pixel where two bitmaps differ within the given rows, or "".
+std::string first_difference(BITMAP *actual, BITMAP *expected, int rows)
+{
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < expected->w; ++x) {
+            int a = getpixel(actual, x, y), e = getpixel(expected, x, y);
+            if (a != e) {
+                return "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                       std::to_string(a) + ", expected " + std::to_string(e);
+            }
+        }
+    }
+    return "";
+}
+
+bool same_palette(const PALETTE a, const PALETTE b, std::string *where)
+{
+    for (int n = 0; n < PAL_SIZE; ++n) {
+        if (a[n].r != b[n].r || a[n].g != b[n].g || a[n].b != b[n].b) {
+            *where = "entry " + std::to_string(n) + " is " + std::to_string(a[n].r) + "," +
+                     std::to_string(a[n].g) + "," + std::to_string(a[n].b) + ", expected " +
+                     std::to_string(b[n].r) + "," + std::to_string(b[n].g) + "," +
+                     std::to_string(b[n].b);
+            return false;
+        }
+    }
+    return true;
+}
+
+TEST_F(HighScores, AFinishedGameIsSortedIntoTheFile)
+{
+    struct Case {
+        const char *name;
+        int32_t score;
+        std::string typed;  // empty: no name is asked for
+        int row;            // where the new entry lands; 0: nowhere
+    };
+    const std::vector<Case> cases = {
+        {"500 equals the last row and does not qualify", 500, "", 0},
+        {"501 replaces the last row", 501, "Zed", 15},
+        {"a tie goes below the equal score", 7000, "Tie 2", 5},
+        {"above 10000 becomes row 1", 10001, "Top", 1},
+    };
+    for (const Case &c : cases) {
+        std::remove(HIGH_SCORE_FILE);
+        clear_key_script();
+        game.score = c.score;
+        int names_asked = 0;
+        set_readkey_probe([&] { ++names_asked; });
+        if (c.row != 0) {
+            type_text(c.typed);
+            press_key(KEY_ENTER, 13);
+        }
+        press_key_after_polls(KEY_SPACE, ' ', 1);
+        enter_high_score();
+        Rows expected = DEFAULT_ROWS;
+        if (c.row != 0) {
+            expected.insert(expected.begin() + (c.row - 1), {c.typed, c.score});
+            expected.pop_back();
+        }
+        EXPECT_EQ(read_file(HIGH_SCORE_FILE), file_text(expected)) << c.name;
+        EXPECT_EQ(names_asked, c.row != 0 ? static_cast<int>(c.typed.size()) + 1 : 0) << c.name;
+        EXPECT_EQ(keys_left(), 1) << c.name << ": the key that ended the table is not waiting";
+    }
+}
+
+TEST_F(HighScores, NameEntryShowsThePromptAndTheNameSoFar)
+{
+    game.score = 20000;
+    std::vector<BITMAP *> shots;
+    PALETTE palette_at_entry;
+    set_readkey_probe([&] {
+        if (shots.empty()) {
+            get_palette(palette_at_entry);
+        }
+        BITMAP *shot = create_bitmap(320, 200);
+        blit(screen, shot, 0, 0, 0, 0, 320, 200);
+        shots.push_back(shot);
+    });
+    type_text("Ze");
+    press_key(KEY_ENTER, 13);
+    press_key_after_polls(KEY_SPACE, ' ', 1);
+    enter_high_score();
+    clear_key_probes();
+    ASSERT_EQ(shots.size(), 3u);
+    const char *names_so_far[] = {"", "Z", "Ze"};
+    BITMAP *expected = create_bitmap(320, 200);
+    for (int i = 0; i < 3; ++i) {
+        clear_bitmap(expected);
+        textout_centre_ex(expected, game.main_font, "Congratulations!", 160, 84, 15, -1);
+        textout_centre_ex(expected, game.main_font, "You made the high score list.", 160, 96,
+                          15, -1);
+        textout_centre_ex(expected, game.main_font, "Please enter your name:", 160, 118, 15, -1);
+        textout_centre_ex(expected, game.main_font, names_so_far[i], 160, 132, 15, -1);
+        EXPECT_EQ(first_difference(shots[i], expected, 200), "")
+            << "screen with the name \"" << names_so_far[i] << "\"";
+        destroy_bitmap(shots[i]);
+    }
+    destroy_bitmap(expected);
+    std::string where;
+    EXPECT_TRUE(same_palette(palette_at_entry, game.game_palette, &where)) << where;
+}
+
+// The ring palette after `turns` rotations of entries 0..127.
+void ring_palette(int turns, PALETTE palette)
+{
+    for (int n = 0; n < PAL_SIZE; ++n) {
+        palette[n] = RGB{0, 0, 0, 0};
+    }
+    for (int n = 0; n < 128; ++n) {
+        int original = ((n - turns) % 128 + 128) % 128;
+        palette[n].b = static_cast<unsigned char>(original < 64 ? original : 127 - original);
+    }
+    palette[255] = RGB{63, 63, 63, 0};
+}
+
+TEST_F(HighScores, TheTableStandsOnRingsWhoseColoursTravelOutward)
+{
+    Rows rows(HIGH_SCORE_ROWS, {"", 0});
+    rows[0] = {"%s%s%n", 123456};
+    rows[1] = {"Ann", -7};
+    write_file(HIGH_SCORE_FILE, file_text(rows));
+    std::vector<std::vector<RGB>> palettes;
+    set_keypressed_probe([&] {
+        PALETTE now;
+        get_palette(now);
+        palettes.emplace_back(now, now + PAL_SIZE);
+    });
+    const int polls = 6;
+    press_key_after_polls(KEY_Q, 'q', polls);
+    show_high_scores();
+    clear_key_probes();
+
+    // One poll goes to emptying the keyboard buffer, one pass of rotation
+    // follows each of the others until the key shows.
+    ASSERT_EQ(palettes.size(), static_cast<size_t>(polls + 1));
+    for (size_t k = 0; k < palettes.size(); ++k) {
+        PALETTE expected;
+        ring_palette(k == 0 ? 0 : static_cast<int>(k) - 1, expected);
+        std::string where;
+        EXPECT_TRUE(same_palette(palettes[k].data(), expected, &where)) << "poll " << k << ": "
+                                                                        << where;
+    }
+    PALETTE after;
+    get_palette(after);
+    std::string where;
+    EXPECT_TRUE(same_palette(after, black_palette, &where)) << "after the table: " << where;
+    EXPECT_EQ(keys_left(), 1) << "the key that ended the table was taken";
+
+    // Ring r shows colour r mod 127; text is the only colour 255.
+    BITMAP *bb = game.back_buffer;
+    EXPECT_EQ(getpixel(bb, 160, 120), 1);
+    for (int r = 1; r <= 159; ++r) {
+        EXPECT_EQ(getpixel(bb, 160 - r, 120), r % 127) << "left of centre at radius " << r;
+    }
+    for (int r = 1; r <= 119; ++r) {
+        EXPECT_EQ(getpixel(bb, 160, 120 + r), r % 127) << "below centre at radius " << r;
+    }
+    for (int r = 1; r <= 90; ++r) {
+        EXPECT_EQ(getpixel(bb, 160 + r, 120), r % 127) << "right of centre at radius " << r;
+        EXPECT_EQ(getpixel(bb, 160, 120 - r), r % 127) << "above centre at radius " << r;
+    }
+    BITMAP *text = create_bitmap(320, 240);
+    clear_bitmap(text);
+    textout_centre_ex(text, game.main_font, "Quasmoor High Scores", 160, 10, 255, -1);
+    for (int i = 1; i <= HIGH_SCORE_ROWS; ++i) {
+        const auto &row = rows[i - 1];
+        textout_ex(text, game.main_font, row.first.c_str(), 10, 27 + 13 * i, 255, -1);
+        std::string score = std::to_string(row.second);
+        textout_right_ex(text, game.main_font, score.c_str(), 310, 27 + 13 * i, 255, -1);
+    }
+    int mismatches = 0;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            bool drawn = getpixel(bb, x, y) == 255, expected = getpixel(text, x, y) == 255;
+            if (drawn != expected && ++mismatches <= 5) {
+                ADD_FAILURE() << "text pixel (" << x << ", " << y << ") drawn " << drawn
+                              << ", expected " << expected;
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    destroy_bitmap(text);
+}
+
+}  // namespace
