@@ -203,6 +203,7 @@ TEST_F(HighScores, TheTableStandsOnRingsWhoseColoursTravelOutward)
     Rows rows(HIGH_SCORE_ROWS, {"", 0});
     rows[0] = {"%s%s%n", 123456};
     rows[1] = {"Ann", -7};
+    rows[2] = {"\xff\xc3", 1};  // not UTF-8: the font draws what it can, nothing more
     write_file(HIGH_SCORE_FILE, file_text(rows));
     std::vector<std::vector<RGB>> palettes;
     set_keypressed_probe([&] {
