@@ -1,0 +1,337 @@
+"""Reads the game's screens from captures: the title menu, the play field, the
+pause box, the two stories, the name entry and the high-score table; and the
+few moves the tests make on them (menu keys, steering, firing).
+"""
+import os
+import time
+
+import harness
+
+ENTRY_TOP = [None] + [105 + 13 * i for i in range(1, 8)]
+MENU_TEXT_ROWS = range(ENTRY_TOP[1], ENTRY_TOP[7] + 13)
+NAMES = ['', 'highlighted', 'other', 'unavailable']
+BLACK = 0x000000
+WHITE = 0xffffff
+
+
+def game_palette(game):
+    return harness.read_palette_file(game.path('quasmoor.pal'))
+
+
+def colours(palette, first, last):
+    return {palette.rgb[i] for i in range(first, last + 1)}
+
+
+# The title menu -----------------------------------------------------------------------
+
+class MenuView:
+    def __init__(self, states, masks):
+        self.states = states  # entry -> 'highlighted', 'other' or 'unavailable'
+        self.masks = masks    # entry -> the text's pixel positions, relative to its line
+        self.highlight = [i for i in range(1, 8) if states[i] == 'highlighted'][0]
+
+
+class MenuReader:
+    """Knows the title picture behind the menu and its three entry colours."""
+
+    def __init__(self, game, picture_rows=None, entry_colours=None):
+        if picture_rows is None:
+            title = harness.read_bmp(game.path('title.bmp'))
+            picture_rows = title.shown_rows()
+            entry_colours = [title.palette.rgb[i] for i in (253, 254, 255)]
+        self.picture_rows = picture_rows
+        self.entry_colours = entry_colours
+
+    def __call__(self, screen):
+        """The menu on screen once faded in, or None."""
+        for y in range(screen.height):
+            if y not in MENU_TEXT_ROWS and screen.rows[y] != self.picture_rows[y]:
+                return None
+        states, masks = {}, {}
+        for entry in range(1, 8):
+            found, mask = set(), set()
+            for y in range(ENTRY_TOP[entry], ENTRY_TOP[entry] + 13):
+                row, picture = screen.rows[y], self.picture_rows[y]
+                if row == picture:
+                    continue
+                for x in range(screen.width):
+                    if row[x] != picture[x]:
+                        found.add(row[x])
+                        mask.add((x, y - ENTRY_TOP[entry]))
+            colour = found.pop() if len(found) == 1 else None
+            if colour not in self.entry_colours:
+                return None
+            states[entry] = NAMES[1 + self.entry_colours.index(colour)]
+            masks[entry] = frozenset(mask)
+        if list(states.values()).count('highlighted') != 1:
+            return None
+        return MenuView(states, masks)
+
+
+def black_menu_reader(game, settle=0.5):
+    """A reader for the menu drawn on black: its colours are learnt from the
+    first menu, which starts on entry 1 with "Continue Game" unavailable, once
+    they have held for `settle` seconds (a fade changes them every few
+    hundredths of a second)."""
+    rows = [[BLACK] * harness.SCREEN_W for _ in range(harness.SCREEN_H)]
+    since = {}
+
+    def first_colours(screen):
+        found = None
+        if all(screen.rows[y] == rows[y] for y in range(screen.height)
+               if y not in MENU_TEXT_ROWS):
+            found = []
+            for entry in (1, 2, 3):
+                lit = {v for y in range(ENTRY_TOP[entry], ENTRY_TOP[entry] + 13)
+                       for v in screen.rows[y] if v != BLACK}
+                found.append(lit.pop() if len(lit) == 1 else None)
+        if not found or None in found:
+            since.clear()
+            return None
+        if since.get('colours') != found:
+            since.update(colours=found, at=time.monotonic())
+        return found if time.monotonic() - since['at'] >= settle else None
+
+    highlighted, unavailable, other = game.wait_for(first_colours, 'the menu on black')
+    return MenuReader(game, rows, [highlighted, other, unavailable])
+
+
+def wait_for_menu(game, reader, what='the title menu'):
+    return game.wait_for(reader, what)
+
+
+def menu_key(game, reader, key, before, changes=True, grace=0.6):
+    """Presses one key on the menu and returns the menu as it then shows.
+    A key that should change the picture is waited for; one that should not
+    is given a short grace, and must have left the picture as it was."""
+    game.key(key)
+    if changes:
+        def changed(screen):
+            view = reader(screen)
+            if view and (view.states != before.states or view.masks != before.masks):
+                return view
+            return None
+        return game.wait_for(changed, 'the menu to change after %s' % key, harness.DEADLINE)
+    end = time.monotonic() + grace
+    view = before
+    while time.monotonic() < end:
+        view = reader(game.capture()) or view
+        if view.states != before.states or view.masks != before.masks:
+            game.fail('the menu changed after %s, which should change nothing' % key)
+    return view
+
+
+def move_highlight_to(game, reader, view, entry):
+    while view.highlight != entry:
+        view = menu_key(game, reader, 'Down' if entry > view.highlight else 'Up', view)
+    return view
+
+
+def choose(game, reader, view, entry):
+    view = move_highlight_to(game, reader, view, entry)
+    game.key('Return')
+    return view
+
+
+# The play field -----------------------------------------------------------------------
+
+class Field:
+    """Reads the play field under the game palette."""
+
+    def __init__(self, game):
+        self.palette = game_palette(game)
+        p = self.palette
+        self.player_shot = colours(p, 39, 47)
+        self.enemy_shot = colours(p, 55, 63)
+        self.stars = colours(p, 16, 25)
+        moving = self.player_shot | self.enemy_shot | self.stars | {BLACK}
+        self.sprite = colours(p, 64, 194) - moving
+        self.caption = p.rgb[31]
+
+    def caption_pixels(self, screen):
+        return screen.count(0, 88, 319, 113, [self.caption])
+
+    def ship_columns(self, screen):
+        return [x for x in range(20, 300)
+                if any(screen.rows[y][x] in self.sprite for y in range(216, 240))]
+
+    def ship_left(self, screen):
+        columns = self.ship_columns(screen)
+        return min(columns) if columns else None
+
+    def alien_columns(self, screen):
+        counts = {}
+        for y in range(24, 186):
+            row = screen.rows[y]
+            for x in range(screen.width):
+                if row[x] in self.sprite:
+                    counts[x] = counts.get(x, 0) + 1
+        return counts
+
+    def shot_column(self, screen):
+        """The column of the player's shot in flight, or None."""
+        for y in range(20, 214):
+            row = screen.rows[y]
+            for x in range(screen.width):
+                if row[x] in self.player_shot:
+                    return x
+        return None
+
+    def free_columns(self, screen):
+        """Columns that a shot from the ship would climb without meeting a bunker."""
+        return [x for x in range(screen.width)
+                if all(screen.rows[y][x] not in self.sprite for y in range(186, 215))]
+
+    def panel(self, screen):
+        return screen.region(0, 0, 159, 23)
+
+    def playing(self, screen):
+        """The field with aliens and the ship on it, caption gone."""
+        return (self.caption_pixels(screen) == 0 and self.alien_columns(screen) and
+                self.ship_columns(screen))
+
+
+def steer_to(game, field, left, tolerance=2):
+    """Moves the ship until its leftmost visible column is within tolerance of
+    `left`: held arrows for the long way, short taps for the last pixels."""
+    for _ in range(60):
+        now = game.wait_for(field.ship_left, 'the ship')
+        if abs(now - left) <= tolerance:
+            return now
+        key = 'Right' if left > now else 'Left'
+        if abs(now - left) > 20:
+            target = left - 10 if key == 'Right' else left + 10
+            game.hold_until(key, lambda s: _reached(field.ship_left(s), key, target),
+                            'the ship to move %s' % key)
+        else:
+            game.key_down(key)
+            time.sleep(0.015)  # a tap: a frame or two of the key held
+            game.key_up(key)
+    game.fail('could not steer the ship to %d' % left)
+
+
+def _reached(position, key, target):
+    if position is None:
+        return None
+    return (position >= target if key == 'Right' else position <= target) or None
+
+
+def fire(game, field):
+    """Holds SPACE until the player's shot shows or the score changes, then lets
+    go; returns the shot's column, or None when it struck at once."""
+    game.wait_for(lambda s: field.shot_column(s) is None, 'no shot in flight')
+    panel = field.panel(game.capture())
+
+    def fired(screen):
+        column = field.shot_column(screen)
+        if column is not None:
+            return column
+        return -1 if field.panel(screen) != panel else None
+    column = game.hold_until('space', fired, 'the player\'s shot')
+    return None if column == -1 else column
+
+
+# Full-screen pages --------------------------------------------------------------------
+
+GAME_OVER_LINES = [(84, 31), (108, 199), (120, 198), (132, 197), (144, 196), (156, 195)]
+
+
+def game_over_story(palette):
+    """A reader of the game-over page: six lines in their colours over black and
+    the alien above them, once faded in."""
+    def look(screen):
+        for top, index in GAME_OVER_LINES:
+            lit = {v for y in range(top, top + 12) for v in screen.rows[y] if v != BLACK}
+            if lit != {palette.rgb[index]}:
+                return None
+        alien = screen.count(140, 44, 180, 83, [v for v in palette.rgb if v != BLACK])
+        rest = [v for y in range(screen.height) for x, v in enumerate(screen.rows[y])
+                if v != BLACK and not 84 <= y < 168 and not (140 <= x <= 180 and 44 <= y < 84)]
+        return alien > 20 and not rest
+    return look
+
+
+def name_entry(palette):
+    """A reader of the name entry page; returns the name line's pixel positions."""
+    white = palette.rgb[15]
+
+    def look(screen):
+        lit = {v for row in screen.rows[:200] for v in row if v != BLACK}
+        if lit != {white}:
+            return None
+        for top in (84, 96, 118):
+            if screen.count(0, top, 319, top + 9, [white]) == 0:
+                return None
+        return frozenset((x, y - 132) for y in range(132, 145)
+                         for x, v in enumerate(screen.rows[y]) if v == white)
+    return look
+
+
+def high_score_table(screen):
+    """The table over its rings, or None: the text positions of the title and of
+    each of the fifteen rows, keyed 0 (title) and 1..15."""
+    for row in screen.rows:
+        for v in row:
+            if v != WHITE and v >> 8 != 0:  # the rings are shades of blue only
+                return None
+    bands = {0: range(10, 23)}
+    bands.update({i: range(27 + 13 * i, 40 + 13 * i) for i in range(1, 16)})
+    text = {}
+    for i, rows in bands.items():
+        text[i] = frozenset((x, y - rows[0]) for y in rows
+                            for x, v in enumerate(screen.rows[y]) if v == WHITE)
+        if not text[i]:
+            return None
+    return text
+
+
+def cycling_table(game):
+    """Waits for the table and for its rings to move, which shows that it now
+    waits for a key; returns the table's text positions."""
+    first = game.wait_for(high_score_table, 'the high-score table')
+    rings = game.last_screen.region(150, 0, 170, 8)
+    game.wait_for(lambda s: high_score_table(s) is not None and
+                  s.region(150, 0, 170, 8) != rings, 'the rings to cycle')
+    return first
+
+
+def victory_story(game):
+    """A reader of the victory page over its picture: only white text and its
+    grey shadow differ from the picture, and only on the story's lines."""
+    picture = harness.read_bmp(game.path('wongame.bmp'))
+    components = list(picture.palette.components)
+    components[254] = (23, 23, 23)
+    components[255] = (63, 63, 63)
+    palette = harness.Palette(components)
+    rows = picture.shown_rows(palette)
+    text = {palette.rgb[254], palette.rgb[255]}
+
+    def look(screen):
+        white = 0
+        for y in range(screen.height):
+            if screen.rows[y] == rows[y]:
+                continue
+            if not 50 <= y < 195:
+                return None
+            for x in range(screen.width):
+                v = screen.rows[y][x]
+                if v != rows[y][x]:
+                    if v not in text:
+                        return None
+                    white += v == palette.rgb[255]
+        return white > 500
+    return look
+
+
+def read_scores(game):
+    """hiscores.lst as (name, score) rows."""
+    lines = game.read('hiscores.lst').decode('latin-1').split('\n')
+    return [(lines[2 * i], int(lines[2 * i + 1])) for i in range(15)]
+
+
+def write_scores(rows):
+    return ''.join('%s\n%d\n' % row for row in rows).encode('latin-1')
+
+
+def exists_empty(game, name):
+    return os.path.exists(game.path(name)) and os.path.getsize(game.path(name)) == 0

@@ -1,0 +1,96 @@
+"""Start-up of the real binary: the failures it reports, with their messages and
+exit status, and a clean start that reaches the title menu."""
+import os
+import unittest
+
+import harness
+import screens
+
+
+def palette_bytes(size):
+    data = open(os.path.join(harness.OPTIONS.run_dir, 'quasmoor.pal'), 'rb').read()
+    return (data + b'\x3f' * size)[:size]
+
+
+# name, data files left out, files written in their place, and what the message
+# box says: its exact first line, or a name that it must mention.
+FAILURES = [
+    ('palette of 1023 bytes', (), {'quasmoor.pal': lambda: palette_bytes(1023)},
+     'Error loading palette from quasmoor.pal', None),
+    ('no palette file', ('quasmoor.pal',), {},
+     'Error loading palette from quasmoor.pal', None),
+    ('no sprites.dat', ('sprites.dat',), {},
+     'Error loading image datafile sprites.dat', None),
+    ('sprites.dat that is not a datafile', (), {'sprites.dat': lambda: b'slh!' + b'\0' * 60},
+     'Error loading image datafile sprites.dat', None),
+    ('no font.dat', ('font.dat',), {}, None, 'font.dat'),
+    ('no whistle.wav', ('whistle.wav',), {}, None, 'whistle.wav'),
+    ('no death.wav', ('death.wav',), {}, None, 'death.wav'),
+]
+
+
+class StartUp(unittest.TestCase):
+    def run_game(self, name, omit=(), files=None, env=None):
+        """Starts a game, to be used in a with statement that ends it."""
+        return harness.Game(name, omit, {k: v() for k, v in (files or {}).items()}).start(env)
+
+    def test_failures_end_with_a_message_and_status_1(self):
+        for name, omit, files, first_line, mentions in FAILURES:
+            with self.subTest(case=name), self.run_game('failure', omit, files) as game:
+                status = game.wait_exit()
+                message = game.message()
+                self.assertEqual(status, 1, 'exit status')
+                self.assertIsNotNone(message, 'no message box was shown')
+                if first_line is not None:
+                    self.assertEqual(message.split('\n')[0], first_line, 'message')
+                else:
+                    self.assertIn(mentions, message.split('\n')[0], 'message')
+
+    def test_without_a_display_one_line_on_stderr_and_status_1(self):
+        env = {k: v for k, v in os.environ.items() if k != 'DISPLAY'}
+        with self.run_game('no-display', env=env) as game:
+            status = game.wait_exit()
+            stdout, stderr = game.output()
+            self.assertEqual(status, 1, 'exit status')
+            lines = stderr.splitlines()
+            self.assertEqual(len(lines), 1, 'stderr: %r' % stderr)
+            self.assertIn('display', lines[0].lower(), 'stderr: %r' % stderr)
+            self.assertIsNone(game.message(), 'a message box without a display')
+
+    def test_palettes_of_1024_and_1025_bytes_reach_the_title_menu(self):
+        # A saved game left by an earlier run must be gone at start-up.
+        stale = harness.saved_game_bytes({'level': 2, 'lives': 3, 'columns': 5, 'rows': 3,
+                                          'march_period': 475, 'fire_odds': 42,
+                                          'march_direction': 1})
+        for size in (1024, 1025):
+            files = {'quasmoor.pal': lambda: palette_bytes(size), 'game.sav': lambda: stale,
+                     'dump.scr': lambda: b'BM' + b'\0' * 100}
+            with self.subTest(palette=size), self.run_game('start', files=files) as game:
+                self.assertTrue(game.wait_for_window(), 'the game window')
+                menu = screens.wait_for_menu(game, screens.MenuReader(game))
+                if size == 1024:
+                    game.screenshot('title_menu.png')
+                self.assertEqual(menu.highlight, 1)
+                self.assertEqual(menu.states[2], 'unavailable', 'a stale saved game is offered')
+                self.assertTrue(screens.exists_empty(game, 'game.sav'), 'game.sav emptied')
+                self.assertTrue(screens.exists_empty(game, 'dump.scr'), 'dump.scr emptied')
+                self.assertIsNone(game.message(), 'a message box at a clean start')
+
+    def test_the_menu_works_on_black_without_its_picture(self):
+        not_a_picture = {'title.bmp': lambda: b'BM' + b'\x55' * 900}
+        for name, files in (('no title.bmp', {}), ('title.bmp not a picture', not_a_picture)):
+            with self.subTest(case=name), self.run_game('no-title', ('title.bmp',), files) as game:
+                reader = screens.black_menu_reader(game)
+                self.assertEqual(len(set(reader.entry_colours) | {screens.BLACK}), 4,
+                                 'the entry colours and the backdrop are not all distinct')
+                menu = screens.wait_for_menu(game, reader)
+                self.assertEqual(menu.highlight, 1)
+                self.assertEqual(menu.states[2], 'unavailable')
+                menu = screens.menu_key(game, reader, 'Down', menu)
+                self.assertEqual(menu.highlight, 3, 'Down skips the unavailable entry')
+                menu = screens.menu_key(game, reader, 'Up', menu)
+                self.assertEqual(menu.highlight, 1)
+
+
+if __name__ == '__main__':
+    harness.main()
