@@ -146,6 +146,15 @@ constexpr int32_t level_table_max(int32_t LevelSpec::*field)
     return most;
 }
 
+// The title menu starts a game with at most 7 ships, one of them in play, and
+// no ship is ever won back.
+constexpr int32_t MOST_SPARE_SHIPS = 6;
+
+// Far beyond any place play takes an object, and small enough that no sum of
+// a position and a size overflows: the library's sprite clipping reads
+// outside the sprite for coordinates near the limits of an int.
+constexpr int32_t POSITION_LIMIT = 10000;
+
 constexpr int32_t MIN_COLUMNS = level_table_min(&LevelSpec::columns);
 constexpr int32_t MAX_COLUMNS = level_table_max(&LevelSpec::columns);
 constexpr int32_t MIN_ROWS = level_table_min(&LevelSpec::rows);
@@ -161,6 +170,63 @@ bool in_range(int32_t value, int32_t least, int32_t most)
 int32_t saved_integer(const uint8_t *bytes, int32_t GameState::*field)
 {
     return get32(bytes + field_offset(SAVED_INTEGERS, field));
+}
+
+template <typename Record, size_t Fields>
+int32_t record_field(const uint8_t *record, const std::array<int32_t Record::*, Fields> &fields,
+                     int32_t Record::*field)
+{
+    return get32(record + field_offset(fields, field));
+}
+
+bool position_valid(int32_t value)
+{
+    return in_range(value, -POSITION_LIMIT, POSITION_LIMIT);
+}
+
+bool size_valid(int32_t value)
+{
+    return in_range(value, 0, POSITION_LIMIT);
+}
+
+// The loader's checks, on every value that indexes an array, divides or
+// places a drawing: an edited or damaged file must never steer play off its
+// arrays. The panel picks a digit sprite by each digit of the score, which a
+// negative score makes negative, and steps its ship icons 22 pixels apart
+// once per spare ship, which overflows for a huge count.
+bool progress_and_formation_valid(const uint8_t *bytes)
+{
+    auto value = [bytes](int32_t GameState::*field) { return saved_integer(bytes, field); };
+    return in_range(value(&GameState::level), 1, LEVEL_COUNT) &&
+           value(&GameState::lives) <= MOST_SPARE_SHIPS && value(&GameState::score) >= 0 &&
+           in_range(value(&GameState::columns), MIN_COLUMNS, MAX_COLUMNS) &&
+           in_range(value(&GameState::rows), MIN_ROWS, MAX_ROWS) &&
+           value(&GameState::march_period) >= 10 && value(&GameState::fire_odds) >= 1 &&
+           in_range(value(&GameState::march_direction), 1, 2) &&
+           position_valid(value(&GameState::player_x)) &&
+           position_valid(value(&GameState::player_y)) &&
+           in_range(value(&GameState::player_frame), 0, 1) &&
+           in_range(value(&GameState::shots_in_flight), 0, 1);
+}
+
+// A member of the formation is drawn from the sprite of its kind and frame.
+bool member_valid(const uint8_t *enemy)
+{
+    auto value = [enemy](int32_t Enemy::*field) {
+        return record_field(enemy, ENEMY_FIELDS, field);
+    };
+    const int32_t kind_slot = value(&Enemy::sprite_base) - SPR_ALIEN_FIRST;
+    return in_range(kind_slot, 0, 2 * (ALIEN_KINDS - 1)) && kind_slot % 2 == 0 &&
+           in_range(value(&Enemy::frame), 0, 1) && position_valid(value(&Enemy::x)) &&
+           position_valid(value(&Enemy::y)) && size_valid(value(&Enemy::w)) &&
+           size_valid(value(&Enemy::h));
+}
+
+bool shot_valid(const uint8_t *shot)
+{
+    auto value = [shot](int32_t Shot::*field) { return record_field(shot, SHOT_FIELDS, field); };
+    return position_valid(value(&Shot::x)) && position_valid(value(&Shot::y)) &&
+           size_valid(value(&Shot::length));
 }
 
 // Reads "game.sav" into a buffer one byte longer than a saved game, so that a
@@ -260,29 +326,23 @@ void restore_picture()
 
 bool saved_game_bytes_valid(const uint8_t *bytes, size_t size)
 {
-    if (bytes == nullptr || size != SAVED_GAME_SIZE) {
+    if (bytes == nullptr || size != SAVED_GAME_SIZE || !progress_and_formation_valid(bytes)) {
         return false;
     }
-    // Every value that indexes an array or divides, as play uses it; an edited
-    // or damaged file must never steer play off its arrays.
-    const int32_t columns = saved_integer(bytes, &GameState::columns);
-    const int32_t rows = saved_integer(bytes, &GameState::rows);
-    if (!in_range(saved_integer(bytes, &GameState::level), 1, LEVEL_COUNT) ||
-        !in_range(columns, MIN_COLUMNS, MAX_COLUMNS) || !in_range(rows, MIN_ROWS, MAX_ROWS) ||
-        saved_integer(bytes, &GameState::march_period) < 10 ||
-        saved_integer(bytes, &GameState::fire_odds) < 1 ||
-        !in_range(saved_integer(bytes, &GameState::shots_in_flight), 0, 1) ||
-        !in_range(saved_integer(bytes, &GameState::march_direction), 1, 2) ||
-        !in_range(saved_integer(bytes, &GameState::player_frame), 0, 1)) {
+    const int32_t members = saved_integer(bytes, &GameState::rows) *
+                            saved_integer(bytes, &GameState::columns);
+    for (int32_t n = 1; n <= members; ++n) {
+        if (!member_valid(bytes + ENEMIES_AT + static_cast<size_t>(n) * ENEMY_SIZE)) {
+            return false;
+        }
+    }
+    // Play moves and draws the player's shot in entry 1 and the aliens'
+    // shots in entries 1..ENEMY_SHOT_SLOTS; the other entries are never read.
+    if (!shot_valid(bytes + PLAYER_SHOTS_AT + SHOT_SIZE)) {
         return false;
     }
-    for (int32_t n = 1; n <= rows * columns; ++n) {
-        const uint8_t *enemy = bytes + ENEMIES_AT + static_cast<size_t>(n) * ENEMY_SIZE;
-        const int32_t kind_slot =
-            get32(enemy + field_offset(ENEMY_FIELDS, &Enemy::sprite_base)) - SPR_ALIEN_FIRST;
-        const int32_t frame = get32(enemy + field_offset(ENEMY_FIELDS, &Enemy::frame));
-        if (!in_range(kind_slot, 0, 2 * (ALIEN_KINDS - 1)) || kind_slot % 2 != 0 ||
-            !in_range(frame, 0, 1)) {
+    for (size_t n = 1; n <= ENEMY_SHOT_SLOTS; ++n) {
+        if (!shot_valid(bytes + ENEMY_SHOTS_AT + n * SHOT_SIZE)) {
             return false;
         }
     }
