@@ -177,13 +177,26 @@ class Field:
                     return x
         return None
 
+    def field_area(self, screen):
+        """Where the formation and the shots move."""
+        return screen.region(0, 24, 319, 185)
+
     def free_columns(self, screen):
         """Columns that a shot from the ship would climb without meeting a bunker."""
         return [x for x in range(screen.width)
                 if all(screen.rows[y][x] not in self.sprite for y in range(186, 215))]
 
     def panel(self, screen):
-        return screen.region(0, 0, 159, 23)
+        return screen.region(0, 0, 159, 19)  # the score; stars begin at row 20
+
+    def pause_box(self, screen):
+        """The "Pause" box fully open: its frame, its fill and its text."""
+        frame, fill, text = (self.palette.rgb[i] for i in (36, 18, 15))
+        edges = screen.rows[98][131:190] + screen.rows[122][131:190]
+        if any(v != frame for v in edges):
+            return None
+        inside = {v for y in range(101, 120) for v in screen.rows[y][134:187]}
+        return inside == {fill, text} or None
 
     def playing(self, screen):
         """The field with aliens and the ship on it, caption gone."""
