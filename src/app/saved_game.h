@@ -26,5 +26,6 @@ void clear_saved_game();
 bool saved_game_available();
 
 // The loader's checks on the raw bytes of "game.sav": the exact length and
-// every value that indexes an array or divides. Safe on any input.
+// every value that indexes an array, divides or places a drawing. Safe on
+// any input.
 bool saved_game_bytes_valid(const uint8_t *bytes, size_t size);
