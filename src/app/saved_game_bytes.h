@@ -1,0 +1,17 @@
+// The saved fields of the game state as the bytes of "game.sav", and back.
+// saved_game_bytes_valid (app/saved_game.h) holds the checks on such bytes.
+#pragma once
+
+#include <cstdint>
+
+#include "app/saved_game.h"
+
+// Writes the saved fields of the game state into SAVED_GAME_SIZE bytes.
+void encode_saved_game(uint8_t *bytes);
+
+// Reads them back into the game state; only for bytes that passed
+// saved_game_bytes_valid.
+void decode_saved_game(const uint8_t *bytes);
+
+// A little-endian 32-bit integer, as every number in the file is stored.
+int32_t read_le32(const uint8_t *at);
