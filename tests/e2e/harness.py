@@ -159,6 +159,25 @@ def write_png(path, width, height, rows):
         out.write(chunk(b'IEND', b''))
 
 
+def datafile_bitmap_sizes(path):
+    """(width, height) of each object of an unpacked datafile; None for an
+    object that is not a bitmap."""
+    data = open(path, 'rb').read()
+    if data[:8] != b'slh.ALL.':
+        raise ValueError('%s is not an unpacked datafile' % path)
+    count, = struct.unpack_from('>I', data, 8)
+    at, sizes = 12, []
+    for _ in range(count):
+        while data[at:at + 4] == b'prop':
+            length, = struct.unpack_from('>I', data, at + 8)
+            at += 12 + length
+        kind, length = data[at:at + 4], struct.unpack_from('>I', data, at + 4)[0]
+        body = data[at + 12:at + 12 + length]
+        at += 12 + length
+        sizes.append(struct.unpack_from('>HH', body, 2) if kind == b'BMP ' else None)
+    return sizes
+
+
 # The saved game ----------------------------------------------------------------------
 
 SAVED_INTEGERS = ('level', 'lives', 'columns', 'rows', 'score', 'player_x', 'player_y',
@@ -326,14 +345,14 @@ class Game:
         return self.last_screen
 
     def wait_for(self, look, what, timeout=DEADLINE):
-        """Captures until look(screen) gives a value that is not None, and returns it."""
+        """Captures until look(screen) gives a true value, and returns it."""
         end = time.monotonic() + timeout
         while True:
             if self.process.poll() is not None:
                 self.fail('the game ended while waiting for %s' % what)
             screen = self.capture()
             seen = look(screen)
-            if seen is not None and seen is not False:
+            if seen:
                 return seen
             if time.monotonic() > end:
                 self.fail('timed out waiting for %s' % what)

@@ -265,7 +265,7 @@ def game_over_story(palette):
 
 
 def name_entry(palette):
-    """A reader of the name entry page; returns the name line's pixel positions."""
+    """A reader of the name entry page; gives (the name line's pixel positions,)."""
     white = palette.rgb[15]
 
     def look(screen):
@@ -275,8 +275,18 @@ def name_entry(palette):
         for top in (84, 96, 118):
             if screen.count(0, top, 319, top + 9, [white]) == 0:
                 return None
-        return frozenset((x, y - 132) for y in range(132, 145)
-                         for x, v in enumerate(screen.rows[y]) if v == white)
+        return (frozenset((x, y - 132) for y in range(132, 145)
+                          for x, v in enumerate(screen.rows[y]) if v == white),)
+    return look
+
+
+def typed_name(palette):
+    """A reader of the name entry page once some name shows: its pixel positions."""
+    entry = name_entry(palette)
+
+    def look(screen):
+        seen = entry(screen)
+        return seen[0] if seen else None
     return look
 
 

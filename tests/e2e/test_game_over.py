@@ -67,11 +67,10 @@ class GameOver(unittest.TestCase):
         game.screenshot('game_over.png')
         game.key('Return')
 
-        self.assertEqual(game.wait_for(screens.name_entry(palette), 'the name entry'),
-                         frozenset(), 'the name starts empty')
+        name, = game.wait_for(screens.name_entry(palette), 'the name entry')
+        self.assertEqual(name, frozenset(), 'the name does not start empty')
         game.key(*NAME_KEYS)
-        entry = screens.name_entry(palette)
-        game.wait_for(settled(lambda s: entry(s) or None), 'the name typed')
+        game.wait_for(settled(screens.typed_name(palette)), 'the name typed')
         game.screenshot('name_entry.png')
         game.key('Return')
 
