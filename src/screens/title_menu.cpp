@@ -10,9 +10,11 @@
 #include "app/game_state.h"
 #include "app/present.h"
 #include "app/saved_game.h"
+#include "play/level_table.h"
 #include "screens/high_scores.h"
 
-namespace {
+namespace
+{
 
 constexpr int MENU_ENTRIES = 7;
 constexpr int ENTRY_NEW_GAME = 1;
@@ -37,30 +39,29 @@ struct MenuEntry {
 };
 
 constexpr std::array<MenuEntry, MENU_ENTRIES + 1> MENU = {{
-    {nullptr, nullptr, 0, 0},  // entries count from 1
+    {nullptr, nullptr, 0, 0}, // entries count from 1
     {"Start New Game", nullptr, 0, 0},
     {"Continue Game", nullptr, 0, 0},
     {"See High Scores", nullptr, 0, 0},
     {"Adjust Speed: %d msec delay", &GameState::frame_delay_ms, 5, 20},
-    {"Start On Level: %d", &GameState::level, 1, 10},
+    {"Start On Level: %d", &GameState::level, 1, LEVEL_COUNT},
     {"Start With Lives: %d", &GameState::lives, 1, 7},
     {"Exit to OS", nullptr, 0, 0},
 }};
 
 // Everything the menu holds during one visit; nothing outlives the call.
 struct TitleMenu {
-    BITMAP *picture;           // "title.bmp", or none: then the menu is drawn on black
-    PALETTE palette;           // the picture's colours, or those of the black stand-in
-    int32_t continue_offered;  // flag: "Continue Game" can be chosen
-    int highlighted;           // entry 1..7
+    BITMAP *picture;          // "title.bmp", or none: then the menu is drawn on black
+    PALETTE palette;          // the picture's colours, or those of the black stand-in
+    int32_t continue_offered; // flag: "Continue Game" can be chosen
+    int highlighted;          // entry 1..7
 };
 
 void load_title_art(TitleMenu &menu)
 {
     menu.picture = load_bitmap("title.bmp", menu.palette);
-    if (menu.picture != nullptr &&
-        (menu.picture->w != TITLE_W || menu.picture->h != TITLE_H ||
-         bitmap_color_depth(menu.picture) != 8)) {
+    if (menu.picture != nullptr && (menu.picture->w != TITLE_W || menu.picture->h != TITLE_H ||
+                                    bitmap_color_depth(menu.picture) != 8)) {
         destroy_bitmap(menu.picture);
         menu.picture = nullptr;
     }
@@ -95,9 +96,10 @@ void draw_entries(const TitleMenu &menu)
         }
         const MenuEntry &entry = MENU[i];
         int value = entry.setting != nullptr ? game.*entry.setting : 0;
+        int y = 105 + 13 * i;
         // The texts are fixed data above, so using them as formats is safe.
-        textprintf_centre(game.back_buffer, game.main_font, game.screen_w / 2, 105 + 13 * i,
-                          colour, entry.text, value);
+        textprintf_centre(game.back_buffer, game.main_font, game.screen_w / 2, y, colour,
+                          entry.text, value);
     }
 }
 
@@ -168,7 +170,7 @@ int choose_entry(TitleMenu &menu)
     return chosen;
 }
 
-}  // namespace
+} // namespace
 
 void show_title_menu()
 {

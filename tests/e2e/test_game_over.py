@@ -63,7 +63,12 @@ class GameOver(unittest.TestCase):
         menu = screens.wait_for_menu(game, reader)
         self.assertEqual(menu.states[2], 'other', '"Continue Game" is not offered')
         screens.choose(game, reader, menu, 2)
-        game.wait_for(screens.game_over_story(palette), 'the game-over story', 180)
+        story = screens.game_over_story(palette)
+        # Out from under the first bunker, where the aliens' shots find the ship.
+        game.wait_for(lambda s: field.ship_columns(s) or story(s), 'the resumed game')
+        game.hold_until('Right', lambda s: story(s) or (field.ship_left(s) or 0) >= 52,
+                        'the ship out in the open')
+        game.wait_for(story, 'the game-over story', 180)
         game.screenshot('game_over.png')
         game.key('Return')
 

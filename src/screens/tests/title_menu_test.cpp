@@ -18,7 +18,8 @@
 int scripted_keypressed();
 int scripted_readkey();
 
-namespace {
+namespace
+{
 
 constexpr int ENTRIES = 7;
 
@@ -32,12 +33,12 @@ struct Seen {
     std::array<int, ENTRIES + 1> colour;  // per entry: its one text colour, -1 mixed or none
     int stray_pixels;                     // pixels off the text lines unlike the backdrop
     PALETTE palette;                      // installed at that moment
-    int32_t frame_delay_ms, level, lives;  // the settings as shown
+    int32_t frame_delay_ms, level, lives; // the settings as shown
 };
 
 std::vector<Seen> seen;
-BITMAP *backdrop;            // what the menu should show behind its entries
-size_t damage_save_at = 0;  // when non-zero: before this key is read, "game.sav" is spoilt
+BITMAP *backdrop;          // what the menu should show behind its entries
+size_t damage_save_at = 0; // when non-zero: before this key is read, "game.sav" is spoilt
 
 int entry_top(int entry)
 {
@@ -78,8 +79,7 @@ Seen look_at_menu()
     }
     for (int y = 0; y < game.screen_h; ++y) {
         for (int x = 0; x < game.screen_w; ++x) {
-            if (!in_text_band(y) &&
-                getpixel(game.back_buffer, x, y) != getpixel(backdrop, x, y)) {
+            if (!in_text_band(y) && getpixel(game.back_buffer, x, y) != getpixel(backdrop, x, y)) {
                 ++now.stray_pixels;
             }
         }
@@ -265,15 +265,17 @@ struct MenuCase {
     const char *name;
     SaveFile save;
     std::vector<int> keys;
-    std::vector<int> highlights;  // the highlighted entry as each key is read
+    std::vector<int> highlights; // the highlighted entry as each key is read
     Outcome outcome;
-    int32_t frame_delay_ms;  // after the menu
+    int32_t frame_delay_ms; // after the menu
     int32_t level;
     int32_t lives;
 };
 
 const std::vector<MenuCase> &menu_cases()
 {
+    // One case a row.
+    // clang-format off
     static const std::vector<MenuCase> cases = {
         {"ENTER at once starts a new game", SaveFile::none, {KEY_ENTER}, {1},
          Outcome::new_game, 7, 1, 3},
@@ -314,6 +316,7 @@ const std::vector<MenuCase> &menu_cases()
         {"high scores, then back to the menu", SaveFile::none, {KEY_DOWN, KEY_ENTER}, {1, 3},
          Outcome::high_scores, 7, 1, 3},
     };
+    // clang-format on
     return cases;
 }
 
@@ -354,8 +357,12 @@ TEST(TitleMenu, SpeedOutlivesTheVisitButLevelAndLivesDoNot)
     arrive_at_menu();
     PALETTE picture;
     expect_backdrop(picture);
-    EXPECT_EQ(run_menu(join({repeat(KEY_DOWN, 2), repeat(KEY_RIGHT, 5), {KEY_DOWN},
-                             repeat(KEY_RIGHT, 2), {KEY_DOWN, KEY_LEFT}, repeat(KEY_UP, 3),
+    EXPECT_EQ(run_menu(join({repeat(KEY_DOWN, 2),
+                             repeat(KEY_RIGHT, 5),
+                             {KEY_DOWN},
+                             repeat(KEY_RIGHT, 2),
+                             {KEY_DOWN, KEY_LEFT},
+                             repeat(KEY_UP, 3),
                              {KEY_ENTER}}),
                        Outcome::high_scores),
               1);
@@ -423,9 +430,8 @@ TEST(TitleMenu, WorksOnBlackWithoutAUsableTitlePicture)
         arrive_at_menu();
         PALETTE unused;
         expect_backdrop(unused);
-        EXPECT_EQ(run_menu({KEY_DOWN, KEY_DOWN, KEY_RIGHT, KEY_UP, KEY_UP, KEY_ENTER},
-                           Outcome::new_game),
-                  0);
+        const std::vector<int> keys = {KEY_DOWN, KEY_DOWN, KEY_RIGHT, KEY_UP, KEY_UP, KEY_ENTER};
+        EXPECT_EQ(run_menu(keys, Outcome::new_game), 0);
         expect_menus({1, 3, 4, 4, 3, 1}, 0, nullptr);
         EXPECT_EQ(game.frame_delay_ms, 8);
         EXPECT_EQ(game.lives, 3);
@@ -434,4 +440,4 @@ TEST(TitleMenu, WorksOnBlackWithoutAUsableTitlePicture)
     ASSERT_EQ(std::rename("title.bmp.kept", "title.bmp"), 0);
 }
 
-}  // namespace
+} // namespace
