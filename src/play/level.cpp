@@ -89,11 +89,11 @@ void start_level()
 
     // A level outside the table keeps the formation settings it had.
     if (level_in_table(game.level)) {
-        const LevelSpec &spec = LEVEL_TABLE[game.level];
-        game.columns = spec.columns;
-        game.rows = spec.rows;
-        game.march_period = spec.march_period;
-        game.fire_odds = spec.fire_odds;
+        const LevelSpec &row = LEVEL_TABLE[game.level];
+        game.columns = row.columns;
+        game.rows = row.rows;
+        game.march_period = row.march_period;
+        game.fire_odds = row.fire_odds;
     }
     lay_out_formation();
     game.march_direction = 1;
