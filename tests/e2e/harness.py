@@ -390,6 +390,11 @@ class Game:
     def key_up(self, name):
         subprocess.run(['xdotool', 'keyup', name], check=True, stderr=subprocess.DEVNULL)
 
+    def tap(self, name):
+        """Holds a key for about a frame of play: a nudge of the ship."""
+        subprocess.run(['xdotool', 'keydown', name, 'sleep', '0.01', 'keyup', name], check=True,
+                       stderr=subprocess.DEVNULL)
+
     def hold_until(self, name, look, what, timeout=DEADLINE):
         """Holds a key down, as play samples keys once a frame, until look(screen)
         gives a value; releases it and returns that value."""

@@ -217,9 +217,7 @@ def steer_to(game, field, left, tolerance=2):
             game.hold_until(key, lambda s: _reached(field.ship_left(s), key, target),
                             'the ship to move %s' % key)
         else:
-            game.key_down(key)
-            time.sleep(0.015)  # a tap: a frame or two of the key held
-            game.key_up(key)
+            game.tap(key)
     game.fail('could not steer the ship to %d' % left)
 
 
