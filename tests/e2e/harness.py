@@ -53,9 +53,6 @@ class Palette:
         self.components = [tuple(c) for c in components]
         self.rgb = [(shown(r) << 16) | (shown(g) << 8) | shown(b) for r, g, b in self.components]
 
-    def indices(self, value):
-        return {i for i, v in enumerate(self.rgb) if v == value}
-
 
 def read_palette_file(path):
     data = open(path, 'rb').read(1024)
@@ -219,9 +216,6 @@ class Screen:
     def __init__(self, width, height, rows):
         self.width, self.height, self.rows = width, height, rows
 
-    def at(self, x, y):
-        return self.rows[y][x]
-
     def region(self, x1, y1, x2, y2):
         """The pixels of a rectangle, corners included, as a tuple of row tuples."""
         return tuple(tuple(self.rows[y][x1:x2 + 1]) for y in range(y1, y2 + 1))
@@ -323,6 +317,9 @@ class Game:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+        if self.process:
+            self.stdout.close()
+            self.stderr.close()
         shutil.rmtree(self.folder, ignore_errors=True)
 
     def fail(self, what):
