@@ -1,10 +1,16 @@
 // Loading the sprite datafile into its slots, and masked drawing of a slot.
+#include "app/datafile_check.h"
 #include "app/game_state.h"
 #include "app/resources.h"
 #include "app/startup.h"
 
 void load_sprites()
 {
+    if (!datafile_loadable("sprites.dat")) {
+        // Guards the library's loader, which crashes on a truncated datafile.
+        fail_startup("Error loading image datafile sprites.dat",
+                     "The file is missing, damaged or incomplete.");
+    }
     DATAFILE *data = load_datafile("sprites.dat");
     if (data == nullptr) {
         fail_startup("Error loading image datafile sprites.dat", allegro_error);

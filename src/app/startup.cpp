@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "app/datafile_check.h"
 #include "app/game_state.h"
 #include "app/resources.h"
 #include "app/saved_game.h"
@@ -50,10 +51,11 @@ void init_system()
     if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, game.screen_w, game.screen_h, 0, 0) != 0) {
         fail_startup("Error setting graphics mode", allegro_error);
     }
-    game.font_data = load_datafile("font.dat");
+    // A damaged datafile is refused before the library's loader sees it.
+    game.font_data = datafile_loadable("font.dat") ? load_datafile("font.dat") : nullptr;
     if (game.font_data == nullptr || game.font_data[0].type != DAT_FONT) {
         fail_startup("Error loading font datafile font.dat",
-                     "The file is missing or its first object is not a font.");
+                     "The file is missing or damaged, or its first object is not a font.");
     }
     game.main_font = static_cast<FONT *>(game.font_data[0].dat);
     game.back_buffer = create_bitmap(game.screen_w, game.screen_h);

@@ -3,6 +3,7 @@
 #include "screens/end_sequences.h"
 
 #include "app/game_state.h"
+#include "app/picture_check.h"
 #include "app/present.h"
 #include "app/resources.h"
 #include "app/saved_game.h"
@@ -79,7 +80,10 @@ void load_victory_picture(PALETTE palette)
     for (int n = 0; n < PAL_SIZE; ++n) {
         palette[n] = black_palette[n];
     }
-    BITMAP *picture = load_bmp(VICTORY_PICTURE_FILE, palette);
+    // The library's BMP loader writes past its bitmap on a damaged picture.
+    BITMAP *picture = picture_loadable(VICTORY_PICTURE_FILE, game.screen_w, game.screen_h)
+                          ? load_bmp(VICTORY_PICTURE_FILE, palette)
+                          : nullptr;
     if (usable_picture(picture)) {
         destroy_bitmap(game.back_buffer);
         game.back_buffer = picture;

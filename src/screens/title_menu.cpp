@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/game_state.h"
+#include "app/picture_check.h"
 #include "app/present.h"
 #include "app/saved_game.h"
 #include "play/level_table.h"
@@ -59,7 +60,10 @@ struct TitleMenu {
 
 void load_title_art(TitleMenu &menu)
 {
-    menu.picture = load_bitmap("title.bmp", menu.palette);
+    // The library's BMP loader writes past its bitmap on a damaged picture.
+    menu.picture = picture_loadable("title.bmp", TITLE_W, TITLE_H)
+                       ? load_bitmap("title.bmp", menu.palette)
+                       : nullptr;
     if (menu.picture != nullptr && (menu.picture->w != TITLE_W || menu.picture->h != TITLE_H ||
                                     bitmap_color_depth(menu.picture) != 8)) {
         destroy_bitmap(menu.picture);

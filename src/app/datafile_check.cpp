@@ -1,0 +1,306 @@
+// Walks a datafile as the library's loader would, without trusting it: every
+// count and size must fit in the bytes that are really there.
+#include "app/datafile_check.h"
+
+#include <allegro.h>
+
+#include <array>
+#include <vector>
+
+#include "app/whole_file.h"
+
+namespace {
+
+// Far beyond any datafile of the game, small enough to hold in memory.
+constexpr size_t SIZE_LIMIT = size_t{64} << 20;
+// Nested datafiles deeper than this are refused rather than followed.
+constexpr int MOST_NESTING = 8;
+// An object is at least its type and its two sizes.
+constexpr size_t OBJECT_HEADER_BYTES = 12;
+constexpr int FONT_GLYPHS_OLD = 95;  // characters 32..126 of the fonts before ranges
+
+struct Reader {
+    const uint8_t *at;
+    size_t left;
+};
+
+bool take(Reader &r, uint64_t count, const uint8_t **start = nullptr)
+{
+    if (count > r.left) {
+        return false;
+    }
+    if (start != nullptr) {
+        *start = r.at;
+    }
+    r.at += count;
+    r.left -= count;
+    return true;
+}
+
+// Numbers in a datafile are big-endian.
+bool get_u32(Reader &r, uint32_t &value)
+{
+    const uint8_t *b = nullptr;
+    if (!take(r, 4, &b)) {
+        return false;
+    }
+    value = uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
+    return true;
+}
+
+bool get_u16(Reader &r, uint32_t &value)
+{
+    const uint8_t *b = nullptr;
+    if (!take(r, 2, &b)) {
+        return false;
+    }
+    value = uint32_t{b[0]} << 8 | b[1];
+    return true;
+}
+
+int32_t as_signed16(uint32_t value)
+{
+    return value >= 0x8000 ? static_cast<int32_t>(value) - 0x10000 : static_cast<int32_t>(value);
+}
+
+// The library's LZSS: a 4096-byte ring that starts zeroed and is written from
+// 4078 on; each flag byte announces eight items, lowest bit first: 1 is a
+// literal byte, 0 a two-byte reference to 3..18 bytes already in the ring.
+// Unpacks until the input ends or `limit` bytes are out; true when the input
+// was used up within the limit.
+bool unpack_lzss(const uint8_t *in, size_t size, size_t limit, std::vector<uint8_t> &out)
+{
+    constexpr size_t RING = 4096;
+    constexpr size_t LONGEST = 18;
+    std::array<uint8_t, RING> ring{};
+    size_t r = RING - LONGEST;
+    size_t pos = 0;
+    unsigned flags = 0;
+    out.clear();
+    auto emit = [&](uint8_t c) {
+        ring[r] = c;
+        r = (r + 1) & (RING - 1);
+        out.push_back(c);
+    };
+    while (out.size() < limit) {
+        flags >>= 1;
+        if ((flags & 0x100) == 0) {
+            if (pos >= size) {
+                return true;
+            }
+            flags = in[pos++] | 0xff00u;
+        }
+        if ((flags & 1) != 0) {
+            if (pos >= size) {
+                return true;
+            }
+            emit(in[pos++]);
+            continue;
+        }
+        if (pos + 2 > size) {
+            return true;
+        }
+        const size_t from = in[pos] | (in[pos + 1] & 0xf0u) << 4;
+        const size_t length = (in[pos + 1] & 0x0fu) + 3;
+        pos += 2;
+        for (size_t k = 0; k < length && out.size() < limit; ++k) {
+            emit(ring[(from + k) & (RING - 1)]);
+        }
+    }
+    return pos >= size;
+}
+
+bool objects_whole(Reader &r, int depth);
+
+// Bitmaps and both kinds of compiled sprite share one layout.
+bool bitmap_whole(Reader &r)
+{
+    uint32_t bits = 0;
+    uint32_t w = 0;
+    uint32_t h = 0;
+    if (!get_u16(r, bits) || !get_u16(r, w) || !get_u16(r, h)) {
+        return false;
+    }
+    uint64_t pixel_bytes = 0;
+    switch (as_signed16(bits)) {
+    case 8:
+        pixel_bytes = 1;
+        break;
+    case 15:
+    case 16:
+        pixel_bytes = 2;
+        break;
+    case 24:
+    case 32:  // stored as 8.8.8
+        pixel_bytes = 3;
+        break;
+    case -32:  // with alpha
+        pixel_bytes = 4;
+        break;
+    default:
+        return false;
+    }
+    return take(r, uint64_t{w} * h * pixel_bytes);
+}
+
+bool glyph_whole(Reader &r, bool mono)
+{
+    uint32_t w = 0;
+    uint32_t h = 0;
+    if (!get_u16(r, w) || !get_u16(r, h)) {
+        return false;
+    }
+    const uint64_t row_bytes = mono ? (w + 7) / 8 : w;
+    return take(r, row_bytes * h);
+}
+
+bool font_ranges_whole(Reader &r)
+{
+    uint32_t ranges = 0;
+    if (!get_u16(r, ranges) || ranges == 0) {
+        return false;
+    }
+    for (uint32_t n = 0; n < ranges; ++n) {
+        const uint8_t *mono = nullptr;
+        uint32_t first = 0;
+        uint32_t last = 0;
+        if (!take(r, 1, &mono) || *mono > 1 || !get_u32(r, first) || !get_u32(r, last)) {
+            return false;
+        }
+        // Each glyph takes at least its two sizes, which bounds the count.
+        if (first > last || last > INT32_MAX || uint64_t{last - first} + 1 > r.left / 4) {
+            return false;
+        }
+        for (uint64_t c = first; c <= last; ++c) {
+            if (!glyph_whole(r, *mono == 1)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool font_whole(Reader &r)
+{
+    uint32_t layout = 0;
+    if (!get_u16(r, layout)) {
+        return false;
+    }
+    switch (as_signed16(layout)) {
+    case 0:
+        return font_ranges_whole(r);
+    case 8:
+        return take(r, FONT_GLYPHS_OLD * 8);
+    case 16:
+        return take(r, FONT_GLYPHS_OLD * 16);
+    case -1:
+        for (int n = 0; n < FONT_GLYPHS_OLD; ++n) {
+            if (!glyph_whole(r, false)) {
+                return false;
+            }
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool content_whole(uint32_t type, const uint8_t *bytes, size_t size, int depth)
+{
+    Reader r{bytes, size};
+    switch (type) {
+    case DAT_FILE:
+        return objects_whole(r, depth + 1);
+    case DAT_FONT:
+        return font_whole(r);
+    case DAT_BITMAP:
+    case DAT_C_SPRITE:
+    case DAT_XC_SPRITE:
+        return bitmap_whole(r);
+    default:
+        return true;
+    }
+}
+
+bool object_whole(Reader &r, int depth)
+{
+    uint32_t type = 0;
+    if (!get_u32(r, type)) {
+        return false;
+    }
+    while (type == DAT_PROPERTY) {
+        uint32_t id = 0;
+        uint32_t length = 0;
+        if (!get_u32(r, id) || !get_u32(r, length) || !take(r, length) || !get_u32(r, type)) {
+            return false;
+        }
+    }
+    // The loader looks the type up in its table of kinds, whose unused rows
+    // hold this very value and no load function: it would call a null pointer.
+    if (type == static_cast<uint32_t>(DAT_END)) {
+        return false;
+    }
+    uint32_t packed = 0;
+    uint32_t unpacked = 0;
+    const uint8_t *raw = nullptr;
+    if (!get_u32(r, packed) || !get_u32(r, unpacked) || !take(r, packed, &raw)) {
+        return false;
+    }
+    if (unpacked < 0x80000000u) {
+        return unpacked == packed && content_whole(type, raw, packed, depth);
+    }
+    // A negative size marks an object packed on its own.
+    const uint64_t want = 0x100000000u - unpacked;
+    std::vector<uint8_t> plain;
+    if (want > SIZE_LIMIT) {
+        return false;
+    }
+    unpack_lzss(raw, packed, want, plain);
+    return plain.size() == want && content_whole(type, plain.data(), plain.size(), depth);
+}
+
+bool objects_whole(Reader &r, int depth)
+{
+    uint32_t count = 0;
+    if (depth > MOST_NESTING || !get_u32(r, count) || count > r.left / OBJECT_HEADER_BYTES) {
+        return false;
+    }
+    for (uint32_t n = 0; n < count; ++n) {
+        if (!object_whole(r, depth)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool datafile_bytes_loadable(const uint8_t *bytes, size_t size)
+{
+    if (bytes == nullptr) {
+        return false;
+    }
+    Reader r{bytes, size};
+    uint32_t magic = 0;
+    if (!get_u32(r, magic)) {
+        return false;
+    }
+    std::vector<uint8_t> plain;
+    if (magic == F_PACK_MAGIC) {
+        if (!unpack_lzss(r.at, r.left, SIZE_LIMIT, plain)) {
+            return false;
+        }
+        r = Reader{plain.data(), plain.size()};
+    } else if (magic != F_NOPACK_MAGIC) {
+        return false;
+    }
+    uint32_t kind = 0;
+    return get_u32(r, kind) && kind == DAT_MAGIC && objects_whole(r, 0);
+}
+
+bool datafile_loadable(const char *name)
+{
+    std::vector<uint8_t> bytes;
+    return read_whole_file(name, SIZE_LIMIT, bytes) &&
+           datafile_bytes_loadable(bytes.data(), bytes.size());
+}

@@ -1,0 +1,16 @@
+// A look at a datafile before the library loads it. The library's datafile
+// loader trusts the counts and sizes in the file: a truncated or damaged one
+// makes it call through a null pointer or corrupt the heap, so start-up only
+// hands it files whose every object lies whole within the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Called by start-up before loading "font.dat" and "sprites.dat": true when
+// the file is a datafile, compressed or not, whose objects, properties, nested
+// datafiles, bitmaps and fonts all hold the data their headers declare.
+bool datafile_loadable(const char *name);
+
+// The same check on the bytes of a file. Safe on any input.
+bool datafile_bytes_loadable(const uint8_t *bytes, size_t size);

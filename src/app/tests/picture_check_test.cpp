@@ -1,0 +1,210 @@
+// The picture check before loading: the game's own pictures and well-made
+// 8-bit, run-length and 24-bit pictures of the screen's size pass and load as
+// drawn; other sizes and kinds, short files and runs that leave the picture
+// are refused.
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
+
+#include "app/picture_check.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+constexpr int W = 320;
+constexpr int H = 240;
+
+std::string le16(uint32_t v)
+{
+    return {static_cast<char>(v), static_cast<char>(v >> 8)};
+}
+
+std::string le32(uint32_t v)
+{
+    return le16(v & 0xffff) + le16(v >> 16);
+}
+
+struct Header {
+    int32_t width = W;
+    int32_t height = H;
+    uint32_t bits = 8;
+    uint32_t compression = 0;
+    uint32_t info_size = 40;
+};
+
+// A BMP with a grey 256-colour table (none for 24 bits) and these pixel bytes.
+std::string bmp(const Header &h, const std::string &pixels)
+{
+    std::string table;
+    for (int i = 0; h.bits == 8 && i < 256; ++i) {
+        table += std::string(3, static_cast<char>(i)) + '\0';
+    }
+    const uint32_t offset = 14 + h.info_size + table.size();
+    std::string info = le32(h.info_size) + le32(h.width) + le32(h.height) + le16(1) +
+                       le16(h.bits) + le32(h.compression) + le32(pixels.size()) + le32(2835) +
+                       le32(2835) + le32(0) + le32(0);
+    info.resize(h.info_size, '\0');
+    return "BM" + le32(offset + pixels.size()) + le32(0) + le32(offset) + info + table + pixels;
+}
+
+// Rows bottom-up: row y (from the top) is colour y in columns 0..199 and
+// colour 7 in columns 200..319, padded to whole 32-bit words.
+std::string plain_rows(uint32_t bits)
+{
+    std::string pixels;
+    const size_t row_bytes = (bits * W + 31) / 32 * 4;
+    for (int y = H - 1; y >= 0; --y) {
+        std::string row;
+        for (int x = 0; x < W; ++x) {
+            row += std::string(bits / 8, static_cast<char>(x < 200 ? y : 7));
+        }
+        row.resize(row_bytes, '\0');
+        pixels += row;
+    }
+    return pixels;
+}
+
+// The same picture as runs: a run of 200 and a literal stretch of 120 per row.
+std::string run_rows()
+{
+    std::string runs;
+    for (int y = H - 1; y >= 0; --y) {
+        runs += std::string(1, char(200)) + static_cast<char>(y);
+        runs += std::string(1, '\0') + char(120) + std::string(120, '\7');
+        runs += std::string("\0\0", 2);
+    }
+    return runs + std::string("\0\1", 2);
+}
+
+bool loadable(const std::string &bytes)
+{
+    return picture_bytes_loadable(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(),
+                                  W, H);
+}
+
+const std::string END = std::string("\0\1", 2);
+const std::string END_OF_ROW = std::string("\0\0", 2);
+
+}  // namespace
+
+TEST(PictureCheck, TheGamesOwnPicturesPass)
+{
+    EXPECT_TRUE(picture_loadable("title.bmp", W, H));
+    EXPECT_TRUE(picture_loadable("wongame.bmp", W, H));
+    EXPECT_FALSE(picture_loadable("title.bmp", W, H + 1)) << "a picture of another size";
+    EXPECT_FALSE(picture_loadable("no-such-picture.bmp", W, H));
+}
+
+TEST(PictureCheck, WhatPassesLoadsAsDrawn)
+{
+    Header run_length;
+    run_length.compression = 1;
+    Header true_colour;
+    true_colour.bits = 24;
+    struct Case {
+        const char *name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"8 bits", bmp(Header{}, plain_rows(8))},
+        {"8 bits run-length", bmp(run_length, run_rows())},
+        {"24 bits", bmp(true_colour, plain_rows(24))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(loadable(c.bytes));
+        write_file("made.bmp", c.bytes);
+        PALETTE palette;
+        BITMAP *picture = load_bmp("made.bmp", palette);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->w, W);
+        EXPECT_EQ(picture->h, H);
+        if (c.bytes[28] == 8) {
+            EXPECT_EQ(getpixel(picture, 0, 0), 0);
+            EXPECT_EQ(getpixel(picture, 199, 130), 130);
+            EXPECT_EQ(getpixel(picture, 319, 239), 7);
+        }
+        destroy_bitmap(picture);
+    }
+}
+
+TEST(PictureCheck, OtherSizesKindsAndStrayRunsAreRefused)
+{
+    // Runs past the end of a row, or rows past the top, once made the
+    // library's loader write past its bitmap.
+    Header run_length;
+    run_length.compression = 1;
+    auto runs = [&](const std::string &stream) { return bmp(run_length, stream); };
+    auto with = [](Header h, const std::string &pixels) { return bmp(h, pixels); };
+    Header wide;
+    wide.width = 65536;
+    wide.height = 65536;
+    Header narrow;
+    narrow.width = 319;
+    Header newer_header;
+    newer_header.info_size = 108;
+    Header four_bits;
+    four_bits.bits = 4;
+    Header bit_fields;
+    bit_fields.bits = 32;
+    bit_fields.compression = 3;
+    Header top_down;
+    top_down.height = -H;
+    Header top_down_runs = run_length;
+    top_down_runs.height = -H;
+    const std::string row_of_runs = std::string(1, char(200)) + '\1' + char(120) + '\2';
+    const std::string all_rows = [&] {
+        std::string rows;
+        for (int y = 0; y < H; ++y) {
+            rows += row_of_runs + END_OF_ROW;
+        }
+        return rows;
+    }();
+    struct Case {
+        const char *name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"not a BMP", "RIFF" + bmp(Header{}, plain_rows(8)).substr(4)},
+        {"65536 x 65536", with(wide, plain_rows(8))},
+        {"one column narrower", with(narrow, plain_rows(8))},
+        {"a newer header the loader refuses", with(newer_header, plain_rows(8))},
+        {"4 bits", with(four_bits, plain_rows(8))},
+        {"32 bits with bit fields", with(bit_fields, plain_rows(8) + plain_rows(24))},
+        {"8 bits one byte short", bmp(Header{}, plain_rows(8).substr(1))},
+        {"run past the row's end", runs(row_of_runs + std::string(1, '\1') + '\3' + END)},
+        {"literal stretch past the row's end",
+         runs(std::string(1, char(250)) + '\1' + '\0' + char(72) + std::string(72, '\5') + END)},
+        {"literal stretch cut short", runs(std::string(1, '\0') + char(100) + std::string(50, 1))},
+        {"skip past the right edge", runs(std::string("\0\2", 2) + char(250) + '\0' +
+                                          std::string(1, char(71)) + '\1' + END)},
+        {"skip past the top", runs(std::string("\0\2", 2) + '\0' + char(240) + END)},
+        {"rows past the top", runs(all_rows + row_of_runs + END)},
+        {"no end mark", runs(all_rows)},
+        {"stored top-down, which the loader cannot read", with(top_down, plain_rows(8))},
+        {"run-length stored top-down", bmp(top_down_runs, run_rows())},
+    };
+    for (const Case &c : cases) {
+        EXPECT_FALSE(loadable(c.bytes)) << c.name;
+    }
+    EXPECT_TRUE(loadable(runs(all_rows + END))) << "the same rows, ended";
+}
+
+TEST(PictureCheck, EveryTruncationIsRefused)
+{
+    Header run_length;
+    run_length.compression = 1;
+    Header true_colour;
+    true_colour.bits = 24;
+    const std::string wholes[] = {read_file("title.bmp"), bmp(run_length, run_rows()),
+                                  bmp(true_colour, plain_rows(24))};
+    for (size_t f = 0; f < std::size(wholes); ++f) {
+        const std::string &whole = wholes[f];
+        ASSERT_TRUE(loadable(whole)) << "picture " << f;
+        for (size_t size = 0; size < whole.size(); ++size) {
+            ASSERT_FALSE(loadable(whole.substr(0, size))) << "picture " << f << " cut to " << size;
+        }
+    }
+}
