@@ -63,17 +63,21 @@ int32_t as_signed16(uint32_t value)
     return value >= 0x8000 ? static_cast<int32_t>(value) - 0x10000 : static_cast<int32_t>(value);
 }
 
-// The library's LZSS: a 4096-byte ring that starts zeroed and is written from
-// 4078 on; each flag byte announces eight items, lowest bit first: 1 is a
-// literal byte, 0 a two-byte reference to 3..18 bytes already in the ring.
-// Unpacks until the input ends or `limit` bytes are out; true when the input
-// was used up within the limit.
-bool unpack_lzss(const uint8_t *in, size_t size, size_t limit, std::vector<uint8_t> &out)
+// The library's LZSS: a 4096-byte ring written from 4078 on; each flag byte
+// announces eight items, lowest bit first: 1 is a literal byte, 0 a two-byte
+// reference to 3..18 bytes already in the ring. Unpacks until the input ends
+// or `limit` bytes are out; `used` counts the input bytes taken. Like the
+// library, it stops right after the item that gives the last byte wanted.
+// The library clears only the ring's first 4078 bytes: a reference to the
+// others before they are written would read whatever its memory held, so
+// such a stream is refused (false).
+bool unpack_lzss(const uint8_t *in, size_t size, size_t limit, std::vector<uint8_t> &out,
+                 size_t &used)
 {
     constexpr size_t RING = 4096;
-    constexpr size_t LONGEST = 18;
+    constexpr size_t CLEARED = RING - 18;
     std::array<uint8_t, RING> ring{};
-    size_t r = RING - LONGEST;
+    size_t r = CLEARED;
     size_t pos = 0;
     unsigned flags = 0;
     out.clear();
@@ -82,32 +86,36 @@ bool unpack_lzss(const uint8_t *in, size_t size, size_t limit, std::vector<uint8
         r = (r + 1) & (RING - 1);
         out.push_back(c);
     };
+    bool defined = true;
     while (out.size() < limit) {
         flags >>= 1;
         if ((flags & 0x100) == 0) {
             if (pos >= size) {
-                return true;
+                break;
             }
             flags = in[pos++] | 0xff00u;
         }
         if ((flags & 1) != 0) {
             if (pos >= size) {
-                return true;
+                break;
             }
             emit(in[pos++]);
             continue;
         }
         if (pos + 2 > size) {
-            return true;
+            break;
         }
         const size_t from = in[pos] | (in[pos + 1] & 0xf0u) << 4;
         const size_t length = (in[pos + 1] & 0x0fu) + 3;
         pos += 2;
         for (size_t k = 0; k < length && out.size() < limit; ++k) {
-            emit(ring[(from + k) & (RING - 1)]);
+            const size_t at = (from + k) & (RING - 1);
+            defined = defined && (at < CLEARED || at - CLEARED < out.size());
+            emit(ring[at]);
         }
     }
-    return pos >= size;
+    used = pos;
+    return defined;
 }
 
 bool objects_whole(Reader &r, int depth);
@@ -148,6 +156,11 @@ bool glyph_whole(Reader &r, bool mono)
     uint32_t w = 0;
     uint32_t h = 0;
     if (!get_u16(r, w) || !get_u16(r, h)) {
+        return false;
+    }
+    // The library keeps a 1-bit glyph's sizes as 16-bit signed numbers, and
+    // drawing one that is too wide, or has rows but no width, reads past it.
+    if (mono && (w > INT16_MAX || h > INT16_MAX || (w == 0 && h > 0))) {
         return false;
     }
     const uint64_t row_bytes = mono ? (w + 7) / 8 : w;
@@ -249,14 +262,17 @@ bool object_whole(Reader &r, int depth)
     if (unpacked < 0x80000000u) {
         return unpacked == packed && content_whole(type, raw, packed, depth);
     }
-    // A negative size marks an object packed on its own.
+    // A negative size marks an object packed on its own. The loader ignores
+    // the packed size and reads on from wherever the packed data ended, so
+    // the two must agree or the next object would be read from the middle.
     const uint64_t want = 0x100000000u - unpacked;
     std::vector<uint8_t> plain;
     if (want > SIZE_LIMIT) {
         return false;
     }
-    unpack_lzss(raw, packed, want, plain);
-    return plain.size() == want && content_whole(type, plain.data(), plain.size(), depth);
+    size_t used = 0;
+    return unpack_lzss(raw, packed, want, plain, used) && plain.size() == want &&
+           used == packed && content_whole(type, plain.data(), plain.size(), depth);
 }
 
 bool objects_whole(Reader &r, int depth)
@@ -287,7 +303,8 @@ bool datafile_bytes_loadable(const uint8_t *bytes, size_t size)
     }
     std::vector<uint8_t> plain;
     if (magic == F_PACK_MAGIC) {
-        if (!unpack_lzss(r.at, r.left, SIZE_LIMIT, plain)) {
+        size_t used = 0;
+        if (!unpack_lzss(r.at, r.left, SIZE_LIMIT, plain, used) || plain.size() >= SIZE_LIMIT) {
             return false;
         }
         r = Reader{plain.data(), plain.size()};

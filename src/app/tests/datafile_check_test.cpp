@@ -194,10 +194,23 @@ TEST(DatafileCheck, DamagedCountsAndSizesAreRefused)
         {"font range flag neither 1 nor 8 bit",
          datafile({object("FONT", be16(0) + be16(1) + "\2" + be32(65) + be32(65) + be16(8) +
                                       be16(8) + std::string(64, 1))})},
+        // Drawing these glyphs once crashed the library.
+        {"1-bit glyph 32768 pixels wide", datafile({object("FONT", mono_font(65, 65, 32768, 1, 0))})},
+        {"1-bit glyph of 32768 rows", datafile({object("FONT", mono_font(65, 65, 1, 32768, 0))})},
+        {"1-bit glyph with rows but no width", datafile({object("FONT", mono_font(65, 65, 0, 8, 0))})},
         {"font glyph one byte short", datafile({object("FONT", font.substr(0, font.size() - 1))})},
+        // The loader reads the next object from where the packed data ended,
+        // whatever the packed size says: a mismatch once led it to a null call.
+        {"packed size one longer than the packed data",
+         datafile({"BMP " + be32(15) + be32(0x100000000u - 12) + literal_lzss(pixels) + "\xff"})},
         {"packed object that unpacks short",
          datafile({"BMP " + be32(9) + be32(0x100000000u - 12) + literal_lzss(pixels.substr(0, 8))})},
         {"whole file packed but not a datafile", "slh!" + std::string(400, '\0')},
+        // The library leaves the last 18 bytes of its ring uncleared: copying
+        // them before they are written gave a different file on every load.
+        {"packed pixels copied from the ring before it is written",
+         datafile({"BMP " + be32(11) + be32(0x100000000u - 12) + "\x3f" + pixels.substr(0, 6) +
+                   "\xfa\xf0\xfa\xf0"})},
         {"nine nested datafiles", nested(9)},
     };
     for (const Case &c : cases) {
