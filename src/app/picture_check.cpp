@@ -110,3 +110,12 @@ bool picture_loadable(const char *name, int width, int height)
     return read_whole_file(name, SIZE_LIMIT, bytes) &&
            picture_bytes_loadable(bytes.data(), bytes.size(), width, height);
 }
+
+bool eight_bit_picture_loadable(const char *name, int width, int height)
+{
+    std::vector<uint8_t> bytes;
+    constexpr size_t BITS_AT = FILE_HEADER_BYTES + 14;
+    return read_whole_file(name, SIZE_LIMIT, bytes) && bytes.size() > BITS_AT + 1 &&
+           get16(bytes.data() + BITS_AT) == 8 &&
+           picture_bytes_loadable(bytes.data(), bytes.size(), width, height);
+}

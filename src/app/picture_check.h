@@ -15,3 +15,7 @@ bool picture_loadable(const char *name, int width, int height);
 
 // The same check on the bytes of a file. Safe on any input.
 bool picture_bytes_loadable(const uint8_t *bytes, size_t size, int width, int height);
+
+// The same for a picture that must hold palette indices as they are: the
+// saved play field, which a 24-bit picture would only approximate.
+bool eight_bit_picture_loadable(const char *name, int width, int height);

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "app/game_state.h"
+#include "app/picture_check.h"
 #include "app/saved_game_bytes.h"
 #include "play/level.h"
 #include "play/score_panel.h"
@@ -71,40 +72,15 @@ bool write_picture(const char *name)
     return written && sync_file(name);
 }
 
-// Only an uncompressed 8-bit picture of the screen's size, with all its
-// pixels there, is handed to the BMP loader, which would otherwise allocate
-// whatever a damaged header asks for or fill a short file's rows with junk.
-bool picture_file_fits()
-{
-    uint8_t header[34];
-    FILE *file = std::fopen(PICTURE_FILE, "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    size_t size = std::fread(header, 1, sizeof header, file);
-    long length = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
-    std::fclose(file);
-    if (size != sizeof header || header[0] != 'B' || header[1] != 'M') {
-        return false;
-    }
-    const int64_t pixels_at = read_le32(header + 10);
-    const int32_t info_size = read_le32(header + 14);
-    const int32_t width = read_le32(header + 18);
-    const int32_t height = read_le32(header + 22);
-    const int bits = header[28] | header[29] << 8;
-    const int32_t compression = read_le32(header + 30);
-    const int64_t pixel_bytes = int64_t{game.screen_w} * game.screen_h;
-    return info_size >= 40 && width == game.screen_w &&
-           (height == game.screen_h || height == -game.screen_h) && bits == 8 &&
-           compression == 0 && pixels_at >= 54 && length >= pixels_at + pixel_bytes;
-}
-
 // Puts the saved picture in place of the back buffer. Without it the game
 // still plays on: the level's fixed picture is drawn afresh instead, with the
 // bunkers whole again.
 void restore_picture()
 {
-    BITMAP *picture = picture_file_fits() ? load_bmp(PICTURE_FILE, nullptr) : nullptr;
+    // The library's BMP loader writes past its bitmap on a damaged picture.
+    BITMAP *picture = eight_bit_picture_loadable(PICTURE_FILE, game.screen_w, game.screen_h)
+                          ? load_bmp(PICTURE_FILE, nullptr)
+                          : nullptr;
     if (picture != nullptr && picture->w == game.screen_w && picture->h == game.screen_h &&
         bitmap_color_depth(picture) == 8) {
         destroy_bitmap(game.back_buffer);
@@ -136,8 +112,10 @@ void save_game()
 {
     std::array<uint8_t, SAVED_GAME_SIZE> bytes;
     encode_saved_game(bytes.data());
-    // Both files are written before either replaces its old one, and the game
-    // itself goes last: a failure anywhere keeps the previous save.
+    // Both files are written whole before either replaces its old one, and the
+    // game itself goes last, so a failed or interrupted write keeps the
+    // previous save. (Only a rename failing between the two would pair the
+    // new picture with the old game.)
     if (write_picture(PICTURE_TEMP_FILE) &&
         write_bytes(SAVE_TEMP_FILE, bytes.data(), bytes.size()) &&
         std::rename(PICTURE_TEMP_FILE, PICTURE_FILE) == 0 &&
@@ -155,7 +133,7 @@ bool load_saved_game()
     if (!saved_game_bytes_valid(bytes.data(), size)) {
         return false;
     }
-    decode_saved_game(bytes.data());
+    decode_saved_game(bytes.data(), game);
     restore_picture();
     game.level_over = FLAG_FALSE;
     game.resume_pending = FLAG_TRUE;

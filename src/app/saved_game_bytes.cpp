@@ -9,6 +9,8 @@
 #include "app/resources.h"
 #include "play/level_table.h"
 
+namespace {
+
 int32_t read_le32(const uint8_t *at)
 {
     uint32_t bits = 0;
@@ -17,8 +19,6 @@ int32_t read_le32(const uint8_t *at)
     }
     return static_cast<int32_t>(bits);
 }
-
-namespace {
 
 // The layout of "game.sav": these integers in this order, then the three
 // arrays, every entry from index 0, each record field by field.
@@ -79,18 +79,6 @@ void get_records(const uint8_t *at, std::array<Record, Count> &records,
     }
 }
 
-template <typename Record, size_t Fields>
-constexpr size_t field_offset(const std::array<int32_t Record::*, Fields> &fields,
-                              int32_t Record::*field)
-{
-    for (size_t i = 0; i < Fields; ++i) {
-        if (fields[i] == field) {
-            return i * INT_SIZE;
-        }
-    }
-    return SAVED_GAME_SIZE;  // not a saved field: never reached for the ones asked for
-}
-
 // The smallest and largest value of one column of the level table.
 constexpr int32_t level_table_min(int32_t LevelSpec::*field)
 {
@@ -111,8 +99,15 @@ constexpr int32_t level_table_max(int32_t LevelSpec::*field)
 }
 
 // The title menu starts a game with at most 7 ships, one of them in play, and
-// no ship is ever won back.
+// no ship is ever won back; a game with none in reserve ends at the next loss.
 constexpr int32_t MOST_SPARE_SHIPS = 6;
+
+// Far above any score a game reaches, with room for what a frame can add.
+constexpr int32_t MOST_SCORE = 2000000000;
+
+// The ship's range of play: 20 columns stay free at either side.
+constexpr int32_t SHIP_LEFTMOST = 20;
+constexpr int32_t SHIP_RIGHTMOST = 277;
 
 // Far beyond any place play takes an object, and small enough that no sum of
 // a position and a size overflows: the library's sprite clipping reads
@@ -131,18 +126,6 @@ bool in_range(int32_t value, int32_t least, int32_t most)
     return value >= least && value <= most;
 }
 
-int32_t saved_integer(const uint8_t *bytes, int32_t GameState::*field)
-{
-    return read_le32(bytes + field_offset(SAVED_INTEGERS, field));
-}
-
-template <typename Record, size_t Fields>
-int32_t record_field(const uint8_t *record, const std::array<int32_t Record::*, Fields> &fields,
-                     int32_t Record::*field)
-{
-    return read_le32(record + field_offset(fields, field));
-}
-
 bool position_valid(int32_t value)
 {
     return in_range(value, -POSITION_LIMIT, POSITION_LIMIT);
@@ -153,44 +136,58 @@ bool size_valid(int32_t value)
     return in_range(value, 0, POSITION_LIMIT);
 }
 
-// The loader's checks, on every value that indexes an array, divides or
-// places a drawing: an edited or damaged file must never steer play off its
-// arrays. The panel picks a digit sprite by each digit of the score, which a
-// negative score makes negative, and steps its ship icons 22 pixels apart
-// once per spare ship, which overflows for a huge count.
-bool progress_and_formation_valid(const uint8_t *bytes)
+// Every value that indexes an array, divides or places a drawing: an edited
+// or damaged file must never steer play off its arrays. The panel picks a
+// digit sprite by each digit of the score, which a negative score makes
+// negative, and steps its ship icons 22 pixels apart once per spare ship; the
+// ship's sprite follows from its column, which must be one play can reach.
+bool progress_and_formation_valid(const GameState &saved)
 {
-    auto value = [bytes](int32_t GameState::*field) { return saved_integer(bytes, field); };
-    return in_range(value(&GameState::level), 1, LEVEL_COUNT) &&
-           value(&GameState::lives) <= MOST_SPARE_SHIPS && value(&GameState::score) >= 0 &&
-           in_range(value(&GameState::columns), MIN_COLUMNS, MAX_COLUMNS) &&
-           in_range(value(&GameState::rows), MIN_ROWS, MAX_ROWS) &&
-           value(&GameState::march_period) >= 10 && value(&GameState::fire_odds) >= 1 &&
-           in_range(value(&GameState::march_direction), 1, 2) &&
-           position_valid(value(&GameState::player_x)) &&
-           position_valid(value(&GameState::player_y)) &&
-           in_range(value(&GameState::player_frame), 0, 1) &&
-           in_range(value(&GameState::shots_in_flight), 0, 1);
+    return in_range(saved.level, 1, LEVEL_COUNT) && in_range(saved.lives, 0, MOST_SPARE_SHIPS) &&
+           in_range(saved.score, 0, MOST_SCORE) &&
+           in_range(saved.columns, MIN_COLUMNS, MAX_COLUMNS) &&
+           in_range(saved.rows, MIN_ROWS, MAX_ROWS) && saved.march_period >= 10 &&
+           saved.fire_odds >= 1 && in_range(saved.march_direction, 1, 2) &&
+           in_range(saved.player_x, SHIP_LEFTMOST, SHIP_RIGHTMOST) &&
+           position_valid(saved.player_y) && in_range(saved.player_frame, 0, 1) &&
+           in_range(saved.shots_in_flight, 0, 1);
 }
 
 // A member of the formation is drawn from the sprite of its kind and frame.
-bool member_valid(const uint8_t *enemy)
+bool member_valid(const Enemy &member)
 {
-    auto value = [enemy](int32_t Enemy::*field) {
-        return record_field(enemy, ENEMY_FIELDS, field);
-    };
-    const int32_t kind_slot = value(&Enemy::sprite_base) - SPR_ALIEN_FIRST;
+    const int32_t kind_slot = member.sprite_base - SPR_ALIEN_FIRST;
     return in_range(kind_slot, 0, 2 * (ALIEN_KINDS - 1)) && kind_slot % 2 == 0 &&
-           in_range(value(&Enemy::frame), 0, 1) && position_valid(value(&Enemy::x)) &&
-           position_valid(value(&Enemy::y)) && size_valid(value(&Enemy::w)) &&
-           size_valid(value(&Enemy::h));
+           in_range(member.frame, 0, 1) && position_valid(member.x) &&
+           position_valid(member.y) && size_valid(member.w) && size_valid(member.h);
 }
 
-bool shot_valid(const uint8_t *shot)
+bool shot_valid(const Shot &shot)
 {
-    auto value = [shot](int32_t Shot::*field) { return record_field(shot, SHOT_FIELDS, field); };
-    return position_valid(value(&Shot::x)) && position_valid(value(&Shot::y)) &&
-           size_valid(value(&Shot::length));
+    return position_valid(shot.x) && position_valid(shot.y) && size_valid(shot.length);
+}
+
+bool saved_state_valid(const GameState &saved)
+{
+    if (!progress_and_formation_valid(saved)) {
+        return false;
+    }
+    for (int n = 1; n <= saved.rows * saved.columns; ++n) {
+        if (!member_valid(saved.enemies[n])) {
+            return false;
+        }
+    }
+    // Play moves and draws the player's shot in entry 1 and the aliens'
+    // shots in entries 1..ENEMY_SHOT_SLOTS; the other entries are never read.
+    if (!shot_valid(saved.player_shots[1])) {
+        return false;
+    }
+    for (int n = 1; n <= ENEMY_SHOT_SLOTS; ++n) {
+        if (!shot_valid(saved.enemy_shots[n])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -205,37 +202,24 @@ void encode_saved_game(uint8_t *bytes)
     put_records(bytes + ENEMY_SHOTS_AT, game.enemy_shots, SHOT_FIELDS);
 }
 
-void decode_saved_game(const uint8_t *bytes)
+void decode_saved_game(const uint8_t *bytes, GameState &into)
 {
     for (size_t i = 0; i < SAVED_INTEGERS.size(); ++i) {
-        game.*SAVED_INTEGERS[i] = read_le32(bytes + i * INT_SIZE);
+        into.*SAVED_INTEGERS[i] = read_le32(bytes + i * INT_SIZE);
     }
-    get_records(bytes + ENEMIES_AT, game.enemies, ENEMY_FIELDS);
-    get_records(bytes + PLAYER_SHOTS_AT, game.player_shots, SHOT_FIELDS);
-    get_records(bytes + ENEMY_SHOTS_AT, game.enemy_shots, SHOT_FIELDS);
+    get_records(bytes + ENEMIES_AT, into.enemies, ENEMY_FIELDS);
+    get_records(bytes + PLAYER_SHOTS_AT, into.player_shots, SHOT_FIELDS);
+    get_records(bytes + ENEMY_SHOTS_AT, into.enemy_shots, SHOT_FIELDS);
 }
 
 bool saved_game_bytes_valid(const uint8_t *bytes, size_t size)
 {
-    if (bytes == nullptr || size != SAVED_GAME_SIZE || !progress_and_formation_valid(bytes)) {
+    if (bytes == nullptr || size != SAVED_GAME_SIZE) {
         return false;
     }
-    const int32_t members = saved_integer(bytes, &GameState::rows) *
-                            saved_integer(bytes, &GameState::columns);
-    for (int32_t n = 1; n <= members; ++n) {
-        if (!member_valid(bytes + ENEMIES_AT + static_cast<size_t>(n) * ENEMY_SIZE)) {
-            return false;
-        }
-    }
-    // Play moves and draws the player's shot in entry 1 and the aliens'
-    // shots in entries 1..ENEMY_SHOT_SLOTS; the other entries are never read.
-    if (!shot_valid(bytes + PLAYER_SHOTS_AT + SHOT_SIZE)) {
-        return false;
-    }
-    for (size_t n = 1; n <= ENEMY_SHOT_SLOTS; ++n) {
-        if (!shot_valid(bytes + ENEMY_SHOTS_AT + n * SHOT_SIZE)) {
-            return false;
-        }
-    }
-    return true;
+    // Decoded into a scratch state first: the real one changes only once the
+    // whole file has passed.
+    GameState scratch{};
+    decode_saved_game(bytes, scratch);
+    return saved_state_valid(scratch);
 }

@@ -4,14 +4,14 @@
 
 #include <cstdint>
 
+#include "app/game_state.h"
 #include "app/saved_game.h"
 
 // Writes the saved fields of the game state into SAVED_GAME_SIZE bytes.
 void encode_saved_game(uint8_t *bytes);
 
-// Reads them back into the game state; only for bytes that passed
+// Reads them back into the saved fields of a game state, leaving its other
+// fields alone; the game's own state only takes bytes that passed
 // saved_game_bytes_valid.
-void decode_saved_game(const uint8_t *bytes);
+void decode_saved_game(const uint8_t *bytes, GameState &into);
 
-// A little-endian 32-bit integer, as every number in the file is stored.
-int32_t read_le32(const uint8_t *at);
