@@ -119,7 +119,7 @@ bool move_enemy_shots()
 }
 
 // Costs a ship when the lowest live row has come down to the ship's line.
-void check_invasion(bool game_already_ended)
+void check_invasion()
 {
     int row = lowest_live_row();
     if (row == 0) {
@@ -131,9 +131,8 @@ void check_invasion(bool game_already_ended)
     }
     kill_player();
     deactivate_enemy_shots();
-    // Landing on the last ship ends the game like a fatal shot, but the story
-    // runs only once when a shot already ended the game earlier this frame.
-    if (game.lives < 0 && !game_already_ended) {
+    // Landing on the last ship ends the game like a fatal shot.
+    if (game.lives < 0) {
         show_game_over(); // leaves the palette black: no fade is needed after it
     } else {
         fade_out(5);
@@ -240,8 +239,11 @@ void update_enemies()
     ++game.frame_counter; // unsigned: wraps around
     erase_formation();
 
-    bool game_ended = move_enemy_shots();
-    check_invasion(game_ended);
+    // A game that a shot has just ended loses nothing more: a landing now
+    // would replay the ship's death after the high-score table.
+    if (!move_enemy_shots()) {
+        check_invasion();
+    }
     if (game.quit_to_menu == FLAG_TRUE) {
         return;
     }

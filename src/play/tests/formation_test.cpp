@@ -358,7 +358,7 @@ TEST(FormationGameOver, AFatalShotAndALandingInOneFrameEndTheGameOnce)
 
     update_enemies();
 
-    EXPECT_EQ(game.lives, -2) << "the landing still costs its ship";
+    EXPECT_EQ(game.lives, -1) << "the ended game loses no second ship to the landing";
     EXPECT_EQ(game.quit_to_menu, -1);
     EXPECT_EQ(keys_left(), 1) << "the story ran once and took its keys";
     EXPECT_EQ(count_enemy_shots(), 0);
