@@ -10,6 +10,7 @@
 #include "app/resources.h"
 #include "play/frame_drawing.h"
 #include "play/player_death.h"
+#include "play/shot_colour.h"
 #include "screens/end_sequences.h"
 
 namespace
@@ -52,21 +53,6 @@ void erase_formation()
     }
 }
 
-void pulse_colour(Shot &shot)
-{
-    if (shot.colour_rising == FLAG_TRUE) {
-        ++shot.colour;
-        if (shot.colour >= SHOT_COLOUR_HIGH) {
-            shot.colour_rising = FLAG_FALSE;
-        }
-    } else {
-        --shot.colour;
-        if (shot.colour <= SHOT_COLOUR_LOW) {
-            shot.colour_rising = FLAG_TRUE;
-        }
-    }
-}
-
 bool tip_in_ship_box(int x, int tip)
 {
     // Deliberate: all four bounds are inclusive, so the box reaches one column
@@ -85,7 +71,7 @@ bool move_enemy_shots()
             continue;
         }
         if (game.frame_counter % 4 == 0) {
-            pulse_colour(shot);
+            pulse_shot_colour(shot, SHOT_COLOUR_LOW, SHOT_COLOUR_HIGH);
         }
         ++shot.y;
         int tip = shot.y + shot.length;

@@ -42,17 +42,18 @@ void erase_moving_objects()
     erase_starfield();
 }
 
-void draw_moving_objects()
+void draw_enemy_shots()
 {
-    // Later items cover earlier ones; the stars only fill pixels still black.
-    draw_sprite_slot(game.player_x, game.player_y, SPR_SHIP_1 + game.player_frame);
-    draw_player_shots();
     for (int i = 1; i <= ENEMY_SHOT_SLOTS; ++i) {
         const Shot &shot = game.enemy_shots[i];
         if (shot.active == FLAG_TRUE) {
             draw_shot_line(shot, shot.colour);
         }
     }
+}
+
+void draw_formation()
+{
     int members = game.columns * game.rows;
     for (int i = 1; i <= members; ++i) {
         const Enemy &member = game.enemies[i];
@@ -60,5 +61,14 @@ void draw_moving_objects()
             draw_sprite_slot(member.x, member.y, member.sprite_base + member.frame);
         }
     }
+}
+
+void draw_moving_objects()
+{
+    // Later items cover earlier ones; the stars only fill pixels still black.
+    draw_sprite_slot(game.player_x, game.player_y, SPR_SHIP_1 + game.player_frame);
+    draw_player_shots();
+    draw_enemy_shots();
+    draw_formation();
     draw_starfield();
 }

@@ -12,3 +12,9 @@ void draw_moving_objects();
 
 void erase_player_shots();
 void draw_player_shots();
+
+// The active aliens' shots in their colours, slots 1..80.
+void draw_enemy_shots();
+
+// The live members of the formation in their current animation frames.
+void draw_formation();

@@ -29,19 +29,9 @@ void draw_ship_shape(int colour)
 void draw_frozen_scene()
 {
     draw_player_shots();
-    for (int s = 1; s <= ENEMY_SHOT_SLOTS; ++s) {
-        const Shot &shot = game.enemy_shots[s];
-        if (shot.active == FLAG_TRUE) {
-            vline(game.back_buffer, shot.x, shot.y, shot.y + shot.length, shot.colour);
-        }
-    }
+    draw_enemy_shots();
     draw_starfield();
-    for (int n = 1; n <= game.columns * game.rows; ++n) {
-        const Enemy &e = game.enemies[n];
-        if (e.alive == FLAG_TRUE) {
-            draw_sprite_slot(e.x, e.y, e.sprite_base + e.frame);
-        }
-    }
+    draw_formation();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "app/resources.h"
 #include "play/score_panel.h"
+#include "play/shot_colour.h"
 
 namespace
 {
@@ -15,24 +16,6 @@ constexpr int STEPS_PER_FRAME = 2;
 constexpr int TOP_ROW = 24; // a tip above this row has left the play field
 constexpr int COLOUR_LOW = 39;
 constexpr int COLOUR_HIGH = 47;
-
-void pulse_colour(Shot &shot)
-{
-    if (game.frame_counter % 4 != 0) {
-        return;
-    }
-    if (shot.colour_rising == FLAG_TRUE) {
-        shot.colour += 1;
-        if (shot.colour >= COLOUR_HIGH) {
-            shot.colour_rising = FLAG_FALSE;
-        }
-    } else {
-        shot.colour -= 1;
-        if (shot.colour <= COLOUR_LOW) {
-            shot.colour_rising = FLAG_TRUE;
-        }
-    }
-}
 
 void end_shot()
 {
@@ -127,7 +110,9 @@ void update_player_shots()
         return;
     }
     Shot &shot = game.player_shots[1];
-    pulse_colour(shot);
+    if (game.frame_counter % 4 == 0) {
+        pulse_shot_colour(shot, COLOUR_LOW, COLOUR_HIGH);
+    }
     for (int step = 0; step < STEPS_PER_FRAME; ++step) {
         if (!step_shot(shot)) {
             break;

@@ -7,6 +7,7 @@
 #include "app/present.h"
 #include "app/resources.h"
 #include "app/saved_game.h"
+#include "play/frame_drawing.h"
 #include "play/starfield.h"
 #include "screens/high_scores.h"
 
@@ -103,12 +104,7 @@ void load_victory_picture(PALETTE palette)
 
 void complete_last_picture()
 {
-    for (int i = 1; i <= ENEMY_SHOT_SLOTS; ++i) {
-        const Shot &shot = game.enemy_shots[i];
-        if (shot.active == FLAG_TRUE) {
-            vline(game.back_buffer, shot.x, shot.y, shot.y + shot.length, shot.colour);
-        }
-    }
+    draw_enemy_shots();
     draw_starfield();
 }
 

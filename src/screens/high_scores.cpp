@@ -145,7 +145,7 @@ void show_high_scores()
     PALETTE palette;
     build_ring_palette(palette);
     draw_table_text(rows);
-    // The old text calls of the title menu expect opaque text after the table.
+    // The table leaves opaque text selected; the title menu selects its own.
     text_mode(0);
     present_frame();
     fade_in(palette, 5);
