@@ -60,4 +60,7 @@ void kill_player()
     // The player's shot is erased while shots_in_flight still counts it.
     erase_moving_objects();
     game.shots_in_flight = 0;
+    // Nothing in play reads these flags, but the saved game records them.
+    game.player_shots[0].active = FLAG_FALSE;
+    game.player_shots[1].active = FLAG_FALSE;
 }

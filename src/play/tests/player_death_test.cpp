@@ -92,7 +92,9 @@ TEST(KillPlayer, TakesALifeFlashesAndHandsBackTheField)
         }
         draw_sprite_slot(px, py, SPR_SHIP_1 + c.player_frame);
         game.shots_in_flight = 1;
+        game.player_shots[0].active = FLAG_TRUE;
         game.player_shots[1] = Shot{150, 120, 8, 41, FLAG_TRUE, FLAG_TRUE};
+        game.player_shots[2].active = FLAG_TRUE;
         put_enemy_shot(5, 170, 130, 58);
         game.stars[1] = Star{10.0f, 150.0f, 20};
 
@@ -102,6 +104,9 @@ TEST(KillPlayer, TakesALifeFlashesAndHandsBackTheField)
         EXPECT_EQ(game.lives, lives_after) << c.name;
         EXPECT_EQ(effect_pan(SFX_DEATH), pan_for_x(px + 11)) << c.name;
         EXPECT_EQ(game.shots_in_flight, 0) << c.name;
+        EXPECT_EQ(game.player_shots[0].active, 0) << c.name;
+        EXPECT_EQ(game.player_shots[1].active, 0) << c.name;
+        EXPECT_EQ(game.player_shots[2].active, -1) << c.name << ": only entries 0 and 1 change";
         EXPECT_EQ(game.enemy_shots[5].active, -1) << c.name << ": update_enemies clears them";
 
         // Shots and stars drawn for the flash are taken off again.
