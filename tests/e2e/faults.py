@@ -305,3 +305,60 @@ def lose_the_game(game, reader, field, menu):
     """Continues a lethal saved game; returns once the game-over story shows."""
     screens.choose(game, reader, menu, 2)
     game.wait_for(screens.game_over_story(field.palette), 'the game-over story')
+
+
+def datafile_bitmap(path, index):
+    """(width, height, pixels) of bitmap object `index` of an unpacked datafile."""
+    with open(path, 'rb') as source:
+        data = source.read()
+    at = 12
+    for n in range(index + 1):
+        while data[at:at + 4] == b'prop':
+            at += 12 + struct.unpack_from('>I', data, at + 8)[0]
+        length, = struct.unpack_from('>I', data, at + 4)
+        body = data[at + 12:at + 12 + length]
+        at += 12 + length
+    bits, width, height = struct.unpack_from('>hHH', body)
+    return width, height, body[6:6 + width * height]
+
+
+def write_winning_game(game):
+    """Writes a saved game of level ten with one alien left and the ship's shot
+    already climbing into it, over a black picture: continuing it clears the
+    level at once, which is the victory."""
+    width, height, pixels = datafile_bitmap(game.path('sprites.dat'), 3)  # kind 0, frame 0
+    opaque = {x: max(y for y in range(height) if pixels[y * width + x])
+              for x in range(width) if any(pixels[y * width + x] for y in range(height))}
+    column = min(opaque, key=lambda x: abs(x - width // 2))
+    enemies = [{}]
+    for n in range(1, 25):
+        enemies.append({'x': 150 if n == 1 else 5 + 31 * ((n - 1) % 4),
+                        'y': 60 if n == 1 else 26 + 27 * ((n - 1) // 4),
+                        'w': width, 'h': height, 'sprite_base': 18, 'frame': 0,
+                        'cooldown': 1, 'alive': -1 if n == 1 else 0})
+    shot = {'x': 150 + column, 'y': 60 + opaque[column] + 12, 'length': 8, 'colour': 39,
+            'colour_rising': -1, 'active': -1}
+    game.write('game.sav', harness.saved_game_bytes({
+        'level': 10, 'lives': 2, 'columns': 4, 'rows': 6, 'score': 0, 'player_x': 140,
+        'player_y': 215, 'player_frame': 0, 'shots_in_flight': 1, 'march_direction': 1,
+        'fire_odds': 1000000, 'march_period': 1000000, 'enemies': enemies,
+        'player_shots': [{}, shot] + [{} for _ in range(8)], 'enemy_shots': []}))
+    palette = harness.read_palette_file(game.path('quasmoor.pal'))
+    game.write('dump.scr', harness.bmp_bytes(320, 240, bytes(320 * 240), palette.components))
+
+
+STORY_WHITE = harness.shown(63) * 0x10101
+STORY_SHADOW = harness.shown(23) * 0x10101
+
+
+def story_on_black(screen):
+    """The victory story in white over its grey shadow on black, once faded in."""
+    white = 0
+    for y, row in enumerate(screen.rows):
+        for v in row:
+            if v == screens.BLACK:
+                continue
+            if v not in (STORY_WHITE, STORY_SHADOW) or not 50 <= y < 196:
+                return False
+            white += v == STORY_WHITE
+    return white > 500

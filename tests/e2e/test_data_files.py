@@ -1,0 +1,165 @@
+"""Damaged data files under the real binary. A palette, datafile or sound that
+is empty, cut short or of the wrong kind stops the game at start-up with a
+message naming the file and exit status 1; a damaged title picture leaves the
+menu working on black, and a damaged victory picture the story on black. None
+of them may crash the game or draw a sanitizer report."""
+import os
+import struct
+import unittest
+
+import faults
+import harness
+import screens
+
+SOUNDS = ('pop.wav', 'whistle.wav', 'gameover.wav', 'badshot.wav', 'plunk.wav', 'death.wav')
+
+
+def original(name):
+    with open(os.path.join(harness.OPTIONS.run_dir, name), 'rb') as data:
+        return data.read()
+
+
+def half(name):
+    data = original(name)
+    return data[:len(data) // 2]
+
+
+def datafile_objects(data):
+    """The objects of an unpacked datafile, each with its properties, as bytes."""
+    count, = struct.unpack_from('>I', data, 8)
+    at, objects = 12, []
+    for _ in range(count):
+        start = at
+        while data[at:at + 4] == b'prop':
+            at += 12 + struct.unpack_from('>I', data, at + 8)[0]
+        at += 12 + struct.unpack_from('>I', data, at + 4)[0]
+        objects.append(data[start:at])
+    return objects
+
+
+def datafile(objects):
+    return b'slh.ALL.' + struct.pack('>I', len(objects)) + b''.join(objects)
+
+
+def sprites_with(change):
+    objects = datafile_objects(original('sprites.dat'))
+    return datafile(change(objects))
+
+
+def font_in_place_of_object_5(objects):
+    return objects[:5] + datafile_objects(original('font.dat'))[:1] + objects[6:]
+
+
+def bmp_header(width, height, bits=8, compression=0, pixels=b''):
+    table = bytes(1024)
+    offset = 14 + 40 + len(table)
+    info = struct.pack('<IiiHHIIiiII', 40, width, height, 1, bits, compression, len(pixels),
+                       0, 0, 0, 0)
+    return b'BM' + struct.pack('<IHHI', offset + len(pixels), 0, 0, offset) + info + table + \
+        pixels
+
+
+def runs_past_the_rows():
+    """Run-length pixels whose runs go on past the end of every row."""
+    return bmp_header(320, 240, 8, 1, bytes((255, 7)) * 3000 + bytes((0, 1)))
+
+
+def wav_24_bits():
+    data = bytes(3 * 400)
+    fmt = struct.pack('<HHIIHH', 1, 1, 11025, 3 * 11025, 3, 24)
+    return b'RIFF' + struct.pack('<I', 4 + 8 + len(fmt) + 8 + len(data)) + b'WAVE' + \
+        b'fmt ' + struct.pack('<I', len(fmt)) + fmt + b'data' + struct.pack('<I', len(data)) + data
+
+
+def stopping_cases():
+    """(case, the file's name, its bytes or None when missing)."""
+    cases = [
+        ('empty palette', 'quasmoor.pal', lambda: b''),
+        ('empty sprites.dat', 'sprites.dat', lambda: b''),
+        # Cut short, these once crashed the library's datafile loader.
+        ('sprites.dat cut in half', 'sprites.dat', lambda: half('sprites.dat')),
+        ('sprites.dat cut to 60 bytes', 'sprites.dat', lambda: original('sprites.dat')[:60]),
+        ('sprites.dat of 30 objects', 'sprites.dat', lambda: sprites_with(lambda o: o[:30])),
+        ('sprites.dat with a font among its bitmaps', 'sprites.dat',
+         lambda: sprites_with(font_in_place_of_object_5)),
+        ('font.dat as sprites.dat', 'sprites.dat', lambda: original('font.dat')),
+        ('empty font.dat', 'font.dat', lambda: b''),
+        ('font.dat cut in half', 'font.dat', lambda: half('font.dat')),
+        ('font.dat cut to 60 bytes', 'font.dat', lambda: original('font.dat')[:60]),
+        ('sprites.dat as font.dat', 'font.dat', lambda: original('sprites.dat')),
+    ]
+    for sound in SOUNDS:
+        if sound not in ('whistle.wav', 'death.wav'):  # missing ones: test_startup
+            cases.append(('no ' + sound, sound, None))
+        cases += [('empty ' + sound, sound, lambda: b''),
+                  (sound + ' cut in half', sound, lambda s=sound: half(s)),
+                  ('a picture as ' + sound, sound, lambda: original('title.bmp'))]
+    cases.append(('24-bit badshot.wav', 'badshot.wav', wav_24_bits))
+    return cases
+
+
+PICTURE_CASES = [
+    ('empty', lambda: b''),
+    ('cut in half', lambda: half('title.bmp')),
+    ('64 x 64', lambda: bmp_header(64, 64, pixels=bytes(64 * 64))),
+    # These once made the library's BMP loader write past its bitmap.
+    ('65536 x 65536', lambda: bmp_header(65536, 65536, pixels=bytes(4096))),
+    ('runs past the rows', runs_past_the_rows),
+]
+
+
+class DataFiles(unittest.TestCase):
+    def no_crash(self, game, case):
+        report = faults.sanitizer_report(game)
+        self.assertIsNone(report, case)
+
+    def test_a_damaged_data_file_stops_the_game_with_its_name(self):
+        for case, name, content in stopping_cases():
+            omit = (name,) if content is None else ()
+            files = {} if content is None else {name: content()}
+            with self.subTest(case=case), harness.Game('data-file', omit, files) as game:
+                game.start()
+                status = game.wait_exit()
+                message = game.message()
+                self.assertEqual(status, 1, 'exit status')
+                self.assertIsNotNone(message, 'no message box')
+                self.assertIn(name, message.split('\n')[0], 'the message names another file')
+                self.no_crash(game, case)
+
+    def test_a_damaged_title_picture_leaves_the_menu_on_black(self):
+        for case, content in PICTURE_CASES:
+            files = {'title.bmp': content()}
+            with self.subTest(case=case), harness.Game('title', files=files) as game:
+                game.start()
+                reader = screens.black_menu_reader(game)
+                menu = screens.wait_for_menu(game, reader)
+                self.assertEqual(menu.highlight, 1)
+                menu = screens.menu_key(game, reader, 'Down', menu)
+                self.assertEqual(menu.highlight, 3, 'Down does not move the highlight')
+                screens.choose(game, reader, menu, 7)
+                self.assertEqual(game.wait_exit(), 0, '"Exit to OS" did not end the game')
+                self.no_crash(game, case)
+
+    def test_a_damaged_victory_picture_leaves_the_story_on_black(self):
+        cases = [('missing', None)] + PICTURE_CASES[1:2] + PICTURE_CASES[3:]
+        for case, content in cases:
+            omit = ('wongame.bmp',) if content is None else ()
+            files = {} if content is None else {'wongame.bmp': content()}
+            with self.subTest(case=case), faults.FaultGame('victory', omit, files) as game:
+                game.start()
+                reader, field = screens.MenuReader(game), screens.Field(game)
+                menu = screens.wait_for_menu(game, reader)
+                faults.write_winning_game(game)
+                menu = faults.menu_again(game, reader, menu)
+                screens.choose(game, reader, menu, 2)
+                game.wait_for(faults.story_on_black, 'the victory story on black')
+                game.key('Return')
+                screens.cycling_table(game)
+                game.key('space')
+                menu = screens.wait_for_menu(game, reader, 'the menu after the victory')
+                self.assertEqual(menu.states[2], 'unavailable', 'a won game is still offered')
+                self.no_crash(game, case)
+
+
+if __name__ == '__main__':
+    harness.main()
