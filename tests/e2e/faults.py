@@ -41,10 +41,12 @@ class FaultGame(harness.Game):
     def start(self, env=None):
         if self.message_log and os.path.exists(self.message_log):
             os.remove(self.message_log)
-        # Kept out of the game's folder, which may be made full or read-only.
-        self.logs = tempfile.mkdtemp(prefix='quasmoor-e2e-logs.')
-        self.stdout = open(os.path.join(self.logs, 'stdout.txt'), 'wb')
-        self.stderr = open(os.path.join(self.logs, 'stderr.txt'), 'wb')
+        # Kept out of the game's folder, which may be made full or read-only,
+        # and added to when the game is started again.
+        if getattr(self, 'logs', None) is None:
+            self.logs = tempfile.mkdtemp(prefix='quasmoor-e2e-logs.')
+        self.stdout = open(os.path.join(self.logs, 'stdout.txt'), 'ab')
+        self.stderr = open(os.path.join(self.logs, 'stderr.txt'), 'ab')
 
         def ignore_file_size_signal():
             signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
@@ -65,7 +67,7 @@ class FaultGame(harness.Game):
 
     def stop(self):
         super().stop()
-        if self.process:
+        if getattr(self, 'logs', None) is not None:
             shutil.rmtree(self.logs, ignore_errors=True)
 
     def kill(self):

@@ -1,0 +1,142 @@
+"""A soak test: the real binary driven by random keys (arrows, SPACE, P, ESC,
+ENTER, letters and digits) through the menu, play, pauses, saves, continues,
+lost games and name entries, for a bounded time. Now and then, on the menu,
+it sets up level 8 with one ship, so that games end often; against a table
+of zero scores, any game that scored asks for a name. The game must stay up (or
+end only through "Exit to OS", after which it is started again), its memory
+must not grow once warmed up, and the files it leaves must stay whole the
+whole time: "game.sav" empty or a saved game, "hiscores.lst" fifteen rows.
+
+    QUASMOOR_SOAK_SECONDS=1800 ctest -R e2e_test_soak    # half an hour
+    QUASMOOR_SOAK_SEED=<seed>                            # replays a run
+Defaults: 120 seconds and a fresh seed, printed at the start.
+"""
+import os
+import random
+import statistics
+import subprocess
+import time
+import unittest
+
+import faults
+import harness
+import screens
+
+SECONDS = float(os.environ.get('QUASMOOR_SOAK_SECONDS') or 120)
+SEED = int(os.environ.get('QUASMOOR_SOAK_SEED') or random.SystemRandom().randrange(1 << 30))
+WARM_UP = min(40.0, SECONDS / 3)  # seconds of a run before its memory counts
+GROWTH_KB = 2048                  # memory a run may still gain after its warm-up
+TINY_SCORES = screens.write_scores([('Dot', 0)] * 15)
+
+# (key, weight, shortest and longest hold in seconds). Up outweighs Down so
+# that the highlight rarely reaches "Exit to OS"; play keys are held, since
+# play looks at the keys once a frame.
+KEYS = [('Left', 8, 0.02, 0.6), ('Right', 8, 0.02, 0.6), ('space', 10, 0.02, 0.15),
+        ('Return', 6, 0.02, 0.08), ('Escape', 1, 0.02, 0.08), ('p', 1, 0.02, 0.05),
+        ('Up', 4, 0.02, 0.05), ('Down', 2, 0.02, 0.05), ('BackSpace', 1, 0.02, 0.05),
+        ('period', 1, 0.02, 0.05), ('minus', 1, 0.02, 0.05)]
+KEYS += [(c, 0.2, 0.02, 0.05) for c in 'abcdefghijklmnopqrstuvwxyz0123456789']
+KEYS += [('idle', 6, 0, 0), ('quick game', 3, 0, 0)]  # no key; set up a short game
+
+
+class Soak(unittest.TestCase):
+    def test_random_keys_keep_the_game_up_and_its_files_whole(self):
+        print('soak: seed %d, %.0f seconds (QUASMOOR_SOAK_SEED, QUASMOOR_SOAK_SECONDS)' %
+              (SEED, SECONDS), flush=True)
+        rng = random.Random(SEED)
+        names = [k[0] for k in KEYS]
+        weights = [k[1] for k in KEYS]
+        holds = {k[0]: k[2:] for k in KEYS}
+        game = faults.FaultGame('soak', files={'hiscores.lst': TINY_SCORES})
+        self.addCleanup(game.stop)
+        runs, keys, saves, tables = [], 0, 0, 0
+        seen = {'game.sav': None, 'hiscores.lst': None}
+        end = time.monotonic() + SECONDS
+        while time.monotonic() < end:
+            if game.process is None or game.process.poll() is not None:
+                if game.process is not None:
+                    self.assertEqual(game.process.returncode, 0,
+                                     'seed %d: the game ended with status %s; stderr: %r' %
+                                     (SEED, game.process.returncode, game.output()[1][-2000:]))
+                game.start()
+                game.wait_for_window()
+                reader = screens.MenuReader(game)
+                runs.append({'start': time.monotonic(), 'rss': []})
+            key = rng.choices(names, weights)[0]
+            if key == 'idle':
+                time.sleep(rng.uniform(0.1, 1.0))
+            elif key == 'quick game':
+                # Only on the menu with its highlight at the top, as the menu
+                # shows itself after every game.
+                menu = reader(game.capture())
+                if menu is not None and menu.highlight == 1:
+                    self.choose_a_quick_game(game, reader, menu)
+            else:
+                hold = rng.uniform(*holds[key])
+                subprocess.run(['xdotool', 'keydown', key, 'sleep', '%.3f' % hold, 'keyup', key],
+                               stderr=subprocess.DEVNULL)
+                keys += 1
+            if game.process.poll() is None:
+                rss = game.rss_kb()
+                if rss:
+                    runs[-1]['rss'].append((time.monotonic() - runs[-1]['start'], rss))
+            changed = self.check_files(game, seen, 'seed %d, after %d keys' % (SEED, keys))
+            saves += 'game.sav' in changed
+            tables += 'hiscores.lst' in changed
+        self.assertIsNone(faults.sanitizer_report(game), 'seed %d' % SEED)
+        print('soak: %d keys, %d runs, %d saved-game changes, %d table changes' %
+              (keys, len(runs), saves, tables), flush=True)
+        self.check_memory(runs)
+
+    def choose_a_quick_game(self, game, reader, menu):
+        """Level 8, which fires often, with one ship: the game ends soon, and
+        a table of zero scores takes it with a name if it scored at all."""
+        menu = screens.move_highlight_to(game, reader, menu, 5)
+        for _ in range(7):
+            menu = screens.menu_key(game, reader, 'Right', menu)
+        menu = screens.menu_key(game, reader, 'Down', menu)
+        for _ in range(3):
+            menu = screens.menu_key(game, reader, 'Left', menu)
+        screens.choose(game, reader, menu, 1)
+
+    def check_files(self, game, seen, where):
+        """Both files whole at every look; returns the names of those changed."""
+        changed = []
+        saved = faults.read_or_empty(game, 'game.sav')
+        self.assertIsNone(faults.saved_game_fault(saved), where)
+        table = faults.read_or_empty(game, 'hiscores.lst')
+        if table:  # made empty for a moment when first created
+            try:
+                faults.score_rows(table)
+            except ValueError as fault:
+                self.fail('%s: %s' % (where, fault))
+        for name, content in (('game.sav', saved), ('hiscores.lst', table)):
+            if seen[name] is not None and content != seen[name]:
+                changed.append(name)
+            seen[name] = content
+        return changed
+
+    def check_memory(self, runs):
+        if faults.sanitized(harness.OPTIONS.game):
+            print('soak: memory not judged: the sanitizer keeps freed memory on purpose')
+            return
+        judged = 0
+        for number, run in enumerate(runs, 1):
+            samples = run['rss']
+            warm = [rss for t, rss in samples if WARM_UP - 10 <= t < WARM_UP]
+            late = [rss for t, rss in samples if t >= samples[-1][0] - 10] if samples else []
+            if not warm or not late or samples[-1][0] < WARM_UP + 20:
+                continue  # too short a run to judge
+            judged += 1
+            baseline, final = statistics.median(warm), statistics.median(late)
+            print('soak: run %d: %.0f kB after warm-up, %.0f kB at its end (%.0f s)' %
+                  (number, baseline, final, samples[-1][0]), flush=True)
+            self.assertLessEqual(final - baseline, GROWTH_KB,
+                                 'seed %d: run %d grew from %.0f kB to %.0f kB' %
+                                 (SEED, number, baseline, final))
+        if not judged:
+            print('soak: no run long enough to judge its memory')
+
+
+if __name__ == '__main__':
+    harness.main()
