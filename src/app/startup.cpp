@@ -36,7 +36,8 @@ void init_system()
     // Without an X display the library cannot start, and its next call would
     // crash; nothing can show a message box either, so say it on stderr.
     if (allegro_init() != 0) {
-        std::fprintf(stderr, "quasmoor: cannot start the display (no X display reachable?)\n");
+        std::fprintf(stderr, "quasmoor: cannot start the display (no X display reachable?) %s\n",
+                     allegro_error);
         std::exit(1);
     }
     install_keyboard();

@@ -10,6 +10,7 @@ import signal
 import struct
 import subprocess
 import tempfile
+import time
 
 import harness
 import screens
@@ -254,12 +255,31 @@ def read_or_empty(game, name):
 
 # Moves through the game --------------------------------------------------------------
 
+def press_until(game, key, gone, what, tries=3):
+    """Presses a key until gone(screen) is true. A page empties the keyboard
+    buffer once it is drawn, so a key that arrives while the page still looks
+    finished on screen but has not reached that point is lost: it is sent
+    again (a key that was taken changes the screen within a few frames)."""
+    for _ in range(tries):
+        game.key(key)
+        end = time.monotonic() + 2.0
+        while time.monotonic() < end:
+            if gone(game.capture()):
+                return
+    game.fail('%s did not take %s' % (what, key))
+
+
+def choose(game, reader, menu, entry):
+    menu = screens.move_highlight_to(game, reader, menu, entry)
+    press_until(game, 'Return', lambda s: reader(s) is None, 'the menu')
+
+
 def new_game(game, reader, field, menu=None):
     """From the title menu to a level in play."""
     menu = menu or screens.wait_for_menu(game, reader)
-    screens.choose(game, reader, menu, 1)
+    choose(game, reader, menu, 1)
     game.wait_for(lambda s: field.caption_pixels(s) > 0, 'the level caption')
-    game.key('Return')
+    press_until(game, 'Return', lambda s: field.caption_pixels(s) == 0, 'the level caption')
     game.wait_for(field.playing, 'play to begin')
 
 
@@ -278,16 +298,16 @@ def move_ship(game, field, key, pixels=6):
 
 
 def continue_game(game, reader, field, menu):
-    screens.choose(game, reader, menu, 2)
+    choose(game, reader, menu, 2)
     game.wait_for(field.playing, 'the continued game')
 
 
 def menu_again(game, reader, menu):
     """Through the high-score table and back, which makes the menu look at
     "game.sav" afresh."""
-    screens.choose(game, reader, menu, 3)
+    choose(game, reader, menu, 3)
     screens.cycling_table(game)
-    game.key('space')
+    press_until(game, 'space', lambda s: screens.high_score_table(s) is None, 'the table')
     return screens.wait_for_menu(game, reader, 'the menu after the table')
 
 
@@ -305,7 +325,7 @@ def lethal(saved):
 
 def lose_the_game(game, reader, field, menu):
     """Continues a lethal saved game; returns once the game-over story shows."""
-    screens.choose(game, reader, menu, 2)
+    choose(game, reader, menu, 2)
     game.wait_for(screens.game_over_story(field.palette), 'the game-over story')
 
 

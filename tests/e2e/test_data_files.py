@@ -136,7 +136,7 @@ class DataFiles(unittest.TestCase):
                 self.assertEqual(menu.highlight, 1)
                 menu = screens.menu_key(game, reader, 'Down', menu)
                 self.assertEqual(menu.highlight, 3, 'Down does not move the highlight')
-                screens.choose(game, reader, menu, 7)
+                faults.choose(game, reader, menu, 7)
                 self.assertEqual(game.wait_exit(), 0, '"Exit to OS" did not end the game')
                 self.no_crash(game, case)
 
@@ -151,11 +151,13 @@ class DataFiles(unittest.TestCase):
                 menu = screens.wait_for_menu(game, reader)
                 faults.write_winning_game(game)
                 menu = faults.menu_again(game, reader, menu)
-                screens.choose(game, reader, menu, 2)
+                faults.choose(game, reader, menu, 2)
                 game.wait_for(faults.story_on_black, 'the victory story on black')
-                game.key('Return')
+                faults.press_until(game, 'Return', lambda s: not faults.story_on_black(s),
+                                   'the victory story')
                 screens.cycling_table(game)
-                game.key('space')
+                faults.press_until(game, 'space', lambda s: screens.high_score_table(s) is None,
+                                   'the table')
                 menu = screens.wait_for_menu(game, reader, 'the menu after the victory')
                 self.assertEqual(menu.states[2], 'unavailable', 'a won game is still offered')
                 self.no_crash(game, case)

@@ -97,7 +97,7 @@ class Soak(unittest.TestCase):
         menu = screens.menu_key(game, reader, 'Down', menu)
         for _ in range(3):
             menu = screens.menu_key(game, reader, 'Left', menu)
-        screens.choose(game, reader, menu, 1)
+        faults.choose(game, reader, menu, 1)
 
     def check_files(self, game, seen, where):
         """Both files whole at every look; returns the names of those changed."""

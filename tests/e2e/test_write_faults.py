@@ -75,9 +75,11 @@ class FailedWrites(unittest.TestCase):
         game.write('game.sav', lethal)
         condition.break_table_writes()
         faults.lose_the_game(game, reader, field, menu)
-        game.key('Return')
+        story = screens.game_over_story(field.palette)
+        faults.press_until(game, 'Return', lambda s: not story(s), 'the game-over story')
         screens.cycling_table(game)
-        game.key('space')
+        faults.press_until(game, 'space', lambda s: screens.high_score_table(s) is None,
+                           'the table')
         menu = screens.wait_for_menu(game, reader, 'the menu after the game was lost')
         self.files_are(game, {'hiscores.lst': TABLE_BYTES}, 'by the failed table write')
         # Emptying the saved game needs no free space, but no folder that
