@@ -55,7 +55,8 @@ class Palette:
 
 
 def read_palette_file(path):
-    data = open(path, 'rb').read(1024)
+    with open(path, 'rb') as f:
+        data = f.read(1024)
     return Palette([(data[4 * i] & 63, data[4 * i + 1] & 63, data[4 * i + 2] & 63)
                     for i in range(256)])
 
@@ -78,7 +79,8 @@ class Picture:
 
 def read_bmp(path):
     """Reads an 8-bit BMP (uncompressed or RLE8) as the game's loader does."""
-    data = open(path, 'rb').read()
+    with open(path, 'rb') as f:
+        data = f.read()
     if data[:2] != b'BM':
         raise ValueError('%s is not a BMP file' % path)
     offset, = struct.unpack_from('<I', data, 10)
@@ -159,7 +161,8 @@ def write_png(path, width, height, rows):
 def datafile_bitmap_sizes(path):
     """(width, height) of each object of an unpacked datafile; None for an
     object that is not a bitmap."""
-    data = open(path, 'rb').read()
+    with open(path, 'rb') as f:
+        data = f.read()
     if data[:8] != b'slh.ALL.':
         raise ValueError('%s is not an unpacked datafile' % path)
     count, = struct.unpack_from('>I', data, 8)
@@ -299,7 +302,8 @@ class Game:
     def message(self):
         """The text of the last message box, or None when none was shown."""
         if self.message_log and os.path.exists(self.message_log):
-            return open(self.message_log, encoding='utf-8', errors='replace').read()
+            with open(self.message_log, encoding='utf-8', errors='replace') as f:
+                return f.read()
         return None
 
     def wait_exit(self, timeout=DEADLINE):
