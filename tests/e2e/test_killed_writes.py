@@ -45,8 +45,8 @@ def kill_during(game, rng, key, temporary, latest):
         sender.wait()
         game.key_up(key)
     caught = [n for n in temporary if os.path.exists(game.path(n))]
-    return '%s, %.3f s after the key; temporary files left: %s' % (how, elapsed,
-                                                                  caught or 'none')
+    return '%s, %.3f s after the key; temporary files left: %s' % (
+        how, elapsed, caught or 'none'), caught
 
 
 class KilledWrites(unittest.TestCase):
@@ -58,6 +58,7 @@ class KilledWrites(unittest.TestCase):
     def test_a_save_killed_midway_leaves_whole_files(self):
         rng = random.Random(SEED)
         left_behind = []
+        strays_tried = False
         for round_number in range(1, ROUNDS + 1):
             game = faults.FaultGame('killed-save')
             try:
@@ -71,7 +72,8 @@ class KilledWrites(unittest.TestCase):
                     earlier = game.read('game.sav')
                     faults.continue_game(game, reader, field, menu)
                 faults.move_ship(game, field, rng.choice(('Left', 'Right')))
-                how = kill_during(game, rng, 'Escape', ('dump.scr.tmp', 'game.sav.tmp'), 0.06)
+                how, stray = kill_during(game, rng, 'Escape', ('dump.scr.tmp', 'game.sav.tmp'),
+                                         0.06)
                 saved = faults.read_or_empty(game, 'game.sav')
                 picture = faults.read_or_empty(game, 'dump.scr')
                 print('round %d: %d earlier saves, killed %s; game.sav %d bytes' %
@@ -84,9 +86,25 @@ class KilledWrites(unittest.TestCase):
                     self.assertTrue(picture, 'the earlier picture was lost: ' + where)
                 if saved:
                     left_behind.append((saved, picture))
+                if stray and not strays_tried:
+                    strays_tried = True
+                    self.check_saving_over_strays(game)
             finally:
                 game.stop()
         self.check_offered_and_continued(rng, left_behind)
+
+    def check_saving_over_strays(self, game):
+        """The game started again beside the temporary files of a killed save
+        saves as ever, and leaves none behind."""
+        game.start()
+        reader, field = screens.MenuReader(game), screens.Field(game)
+        faults.new_game(game, reader, field)
+        faults.escape_to_menu(game, reader)
+        self.assertEqual(len(game.read('game.sav')), harness.SAVED_GAME_SIZE,
+                         'no save beside stray temporary files')
+        self.assertEqual([n for n in faults.TEMPORARY_FILES if os.path.exists(game.path(n))],
+                         [], 'temporary files left after a save')
+        print('a save beside stray temporary files: whole', flush=True)
 
     def check_offered_and_continued(self, rng, left_behind):
         """A fresh game is handed each distinct pair of files left behind:
@@ -112,6 +130,7 @@ class KilledWrites(unittest.TestCase):
 
     def test_a_table_write_killed_midway_leaves_a_whole_table(self):
         rng = random.Random(SEED + 1)
+        strays_tried = False
         for round_number in range(1, max(2, ROUNDS // 2) + 1):
             game = faults.FaultGame('killed-table',
                                     files={'hiscores.lst': screens.write_scores(TABLE)})
@@ -123,7 +142,7 @@ class KilledWrites(unittest.TestCase):
                 game.write('game.sav', faults.lethal(game.read('game.sav')))
                 faults.lose_the_game(game, reader, field, menu)
                 # The table is written after the story fades out (about 0.4 s).
-                how = kill_during(game, rng, 'Return', ('hiscores.lst.new',), 1.0)
+                how, stray = kill_during(game, rng, 'Return', ('hiscores.lst.new',), 1.0)
                 table = game.read('hiscores.lst')
                 print('round %d: killed %s; table %s' % (
                     round_number, how, 'sorted' if table == TABLE_SORTED else 'as before'),
@@ -131,8 +150,29 @@ class KilledWrites(unittest.TestCase):
                 self.assertIn(table, (screens.write_scores(TABLE), TABLE_SORTED),
                               'round %d, killed %s' % (round_number, how))
                 self.assertEqual(len(faults.score_rows(table)), 15)
+                if stray and not strays_tried:
+                    strays_tried = True
+                    self.check_writing_over_a_stray(game)
             finally:
                 game.stop()
+
+    def check_writing_over_a_stray(self, game):
+        """The game started again beside the temporary table of a killed
+        write writes its table as ever, and leaves no temporary file."""
+        game.write('hiscores.lst', screens.write_scores(TABLE))
+        game.start()
+        reader, field = screens.MenuReader(game), screens.Field(game)
+        faults.new_game(game, reader, field)
+        menu = faults.escape_to_menu(game, reader)
+        game.write('game.sav', faults.lethal(game.read('game.sav')))
+        faults.lose_the_game(game, reader, field, menu)
+        story = screens.game_over_story(field.palette)
+        faults.press_until(game, 'Return', lambda s: not story(s), 'the game-over story')
+        screens.cycling_table(game)
+        self.assertEqual(game.read('hiscores.lst'), TABLE_SORTED,
+                         'the table not written beside a stray temporary file')
+        self.assertFalse(os.path.exists(game.path('hiscores.lst.new')))
+        print('a table written beside a stray temporary file: whole', flush=True)
 
 
 if __name__ == '__main__':
