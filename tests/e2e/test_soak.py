@@ -7,9 +7,11 @@ end only through "Exit to OS", after which it is started again), its memory
 must not grow once warmed up, and the files it leaves must stay whole the
 whole time: "game.sav" empty or a saved game, "hiscores.lst" fifteen rows.
 
-    QUASMOOR_SOAK_SECONDS=1800 ctest -R e2e_test_soak    # half an hour
-    QUASMOOR_SOAK_SEED=<seed>                            # replays a run
-Defaults: 120 seconds and a fresh seed, printed at the start.
+    QUASMOOR_SOAK_SECONDS=1800 tests/support/headless python3 tests/e2e/test_soak.py \
+        --game build/run/quasmoor --run-dir build/run       # half an hour
+    QUASMOOR_SOAK_SEED=<seed> ctest -R e2e_test_soak        # the same keys again
+Defaults: 120 seconds and a fresh seed, printed at the start. (CTest stops
+any end-to-end test after 900 seconds, hence the direct command.)
 """
 import os
 import random
