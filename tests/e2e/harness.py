@@ -287,11 +287,32 @@ class Game:
     def start(self, env=None):
         if self.message_log and os.path.exists(self.message_log):
             os.remove(self.message_log)
+        if self.process:
+            self.stdout.close()
+            self.stderr.close()
+        self.start_env = env
         self.stdout = open(self.path('stdout.txt'), 'wb')
         self.stderr = open(self.path('stderr.txt'), 'wb')
         self.process = subprocess.Popen([OPTIONS.game], cwd=self.folder, env=env,
                                         stdout=self.stdout, stderr=self.stderr)
         return self
+
+    def started_again_after_display_refusal(self):
+        """Starts the game again when it ended because the X server refused its
+        connection, and says so. On a heavily loaded machine the headless
+        server has, rarely, refused a new client; that says nothing about the
+        game. Never for a game started without a display on purpose."""
+        env = getattr(self, 'start_env', None) or os.environ
+        restarts = getattr(self, 'display_restarts', 0)
+        if restarts >= 2 or not env.get('DISPLAY'):
+            return False
+        if 'cannot start the display' not in self.output()[1]:
+            return False
+        print('note: the X server refused the game\'s connection; starting it again',
+              file=sys.stderr)
+        self.display_restarts = restarts + 1
+        self.start(getattr(self, 'start_env', None))
+        return True
 
     def output(self):
         self.stdout.flush()
@@ -350,6 +371,8 @@ class Game:
         end = time.monotonic() + timeout
         while True:
             if self.process.poll() is not None:
+                if self.started_again_after_display_refusal():
+                    continue
                 self.fail('the game ended while waiting for %s' % what)
             screen = self.capture()
             seen = look(screen)
@@ -362,6 +385,8 @@ class Game:
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             if self.process.poll() is not None:
+                if self.started_again_after_display_refusal():
+                    continue
                 return False
             tree = subprocess.run(['xwininfo', '-root', '-tree'], stdout=subprocess.PIPE,
                                   stderr=subprocess.DEVNULL, text=True).stdout
