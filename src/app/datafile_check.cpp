@@ -230,8 +230,18 @@ bool content_whole(uint32_t type, const uint8_t *bytes, size_t size, int depth)
     case DAT_C_SPRITE:
     case DAT_XC_SPRITE:
         return bitmap_whole(r);
+    case DAT_SAMPLE:
+    case DAT_MIDI:
+    case DAT_PATCH:
+    case DAT_FLI:
+    case DAT_RLE_SPRITE:
+    case DAT_PALETTE:
+        // The game's datafiles hold bitmaps and fonts only. The library's own
+        // loaders for these kinds trust their sizes too (a short run-length
+        // sprite makes it free memory twice), so they are refused unread.
+        return false;
     default:
-        return true;
+        return true;  // any other kind is kept as a plain block of bytes
     }
 }
 

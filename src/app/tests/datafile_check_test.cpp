@@ -212,6 +212,12 @@ TEST(DatafileCheck, DamagedCountsAndSizesAreRefused)
          datafile({"BMP " + be32(11) + be32(0x100000000u - 12) + "\x3f" + pixels.substr(0, 6) +
                    "\xfa\xf0\xfa\xf0"})},
         {"nine nested datafiles", nested(9)},
+        // The library frees memory twice on a run-length sprite with no data.
+        {"empty run-length sprite", datafile({object("RLE ", "")})},
+        {"sample beside a bitmap",
+         datafile({object("BMP ", pixels), object("SAMP", be16(8) + be16(11025) + be32(4) +
+                                                            std::string(4, '\0'))})},
+        {"palette", datafile({object("PAL ", std::string(1024, '\0'))})},
     };
     for (const Case &c : cases) {
         EXPECT_FALSE(loadable(c.bytes)) << c.name;
