@@ -46,6 +46,9 @@ class FaultGame(harness.Game):
         # and added to when the game is started again.
         if getattr(self, 'logs', None) is None:
             self.logs = tempfile.mkdtemp(prefix='quasmoor-e2e-logs.')
+        for log in (getattr(self, 'stdout', None), getattr(self, 'stderr', None)):
+            if log is not None:
+                log.close()
         self.stdout = open(os.path.join(self.logs, 'stdout.txt'), 'ab')
         self.stderr = open(os.path.join(self.logs, 'stderr.txt'), 'ab')
 

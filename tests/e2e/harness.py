@@ -27,6 +27,14 @@ DEADLINE = 60.0  # seconds; generous, since the machine may be busy
 OPTIONS = None
 
 
+def xdotool(*arguments):
+    """Sends key events; what xdotool said goes into the failure."""
+    done = subprocess.run(('xdotool',) + arguments, stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, text=True)
+    if done.returncode != 0:
+        raise RuntimeError('xdotool %s failed: %s' % (' '.join(arguments), done.stderr.strip()))
+
+
 def main():
     """Parses the harness options, then runs the script's unittest cases."""
     global OPTIONS
@@ -290,29 +298,11 @@ class Game:
         if self.process:
             self.stdout.close()
             self.stderr.close()
-        self.start_env = env
         self.stdout = open(self.path('stdout.txt'), 'wb')
         self.stderr = open(self.path('stderr.txt'), 'wb')
         self.process = subprocess.Popen([OPTIONS.game], cwd=self.folder, env=env,
                                         stdout=self.stdout, stderr=self.stderr)
         return self
-
-    def started_again_after_display_refusal(self):
-        """Starts the game again when it ended because the X server refused its
-        connection, and says so. On a heavily loaded machine the headless
-        server has, rarely, refused a new client; that says nothing about the
-        game. Never for a game started without a display on purpose."""
-        env = getattr(self, 'start_env', None) or os.environ
-        restarts = getattr(self, 'display_restarts', 0)
-        if restarts >= 2 or not env.get('DISPLAY'):
-            return False
-        if 'cannot start the display' not in self.output()[1]:
-            return False
-        print('note: the X server refused the game\'s connection; starting it again',
-              file=sys.stderr)
-        self.display_restarts = restarts + 1
-        self.start(getattr(self, 'start_env', None))
-        return True
 
     def output(self):
         self.stdout.flush()
@@ -371,8 +361,6 @@ class Game:
         end = time.monotonic() + timeout
         while True:
             if self.process.poll() is not None:
-                if self.started_again_after_display_refusal():
-                    continue
                 self.fail('the game ended while waiting for %s' % what)
             screen = self.capture()
             seen = look(screen)
@@ -385,8 +373,6 @@ class Game:
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             if self.process.poll() is not None:
-                if self.started_again_after_display_refusal():
-                    continue
                 return False
             tree = subprocess.run(['xwininfo', '-root', '-tree'], stdout=subprocess.PIPE,
                                   stderr=subprocess.DEVNULL, text=True).stdout
@@ -407,19 +393,17 @@ class Game:
 
     def key(self, *names):
         """Presses and releases keys, as the screens that wait with readkey see them."""
-        subprocess.run(['xdotool', 'key', '--delay', '20'] + list(names), check=True,
-                       stderr=subprocess.DEVNULL)
+        xdotool('key', '--delay', '20', *names)
 
     def key_down(self, name):
-        subprocess.run(['xdotool', 'keydown', name], check=True, stderr=subprocess.DEVNULL)
+        xdotool('keydown', name)
 
     def key_up(self, name):
-        subprocess.run(['xdotool', 'keyup', name], check=True, stderr=subprocess.DEVNULL)
+        xdotool('keyup', name)
 
     def tap(self, name):
         """Holds a key for about a frame of play: a nudge of the ship."""
-        subprocess.run(['xdotool', 'keydown', name, 'sleep', '0.01', 'keyup', name], check=True,
-                       stderr=subprocess.DEVNULL)
+        xdotool('keydown', name, 'sleep', '0.01', 'keyup', name)
 
     def hold_until(self, name, look, what, timeout=DEADLINE):
         """Holds a key down, as play samples keys once a frame, until look(screen)

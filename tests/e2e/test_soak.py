@@ -16,7 +16,6 @@ any end-to-end test after 900 seconds, hence the direct command.)
 import os
 import random
 import statistics
-import subprocess
 import time
 import unittest
 
@@ -75,8 +74,7 @@ class Soak(unittest.TestCase):
                     self.choose_a_quick_game(game, reader, menu)
             else:
                 hold = rng.uniform(*holds[key])
-                subprocess.run(['xdotool', 'keydown', key, 'sleep', '%.3f' % hold, 'keyup', key],
-                               stderr=subprocess.DEVNULL)
+                harness.xdotool('keydown', key, 'sleep', '%.3f' % hold, 'keyup', key)
                 keys += 1
             if game.process.poll() is None:
                 rss = game.rss_kb()
