@@ -72,9 +72,9 @@ class Launcher(unittest.TestCase):
 
     def assert_holds_the_installed_data(self, folder, data_dir):
         for name in harness.DATA_FILES:
-            self.assertEqual(installed.read(os.path.join(folder, name)),
-                             installed.read(os.path.join(data_dir, name)),
-                             'the copy of %s' % name)
+            self.assertTrue(installed.read(os.path.join(folder, name)) ==
+                            installed.read(os.path.join(data_dir, name)),
+                            'the copy of %s differs from the installed file' % name)
 
     def exit_from_menu(self, game, reader, menu):
         screens.choose(game, reader, menu, 7)
@@ -176,8 +176,8 @@ class Launcher(unittest.TestCase):
                   for name, content in player.items()]
         for case, name, expected in cases:
             actual = installed.read(copy(name))
-            self.assertEqual(actual, expected, '%s: %d bytes, expected %d' %
-                             (case, len(actual), len(expected)))
+            self.assertTrue(actual == expected, '%s: not the expected content (%d bytes, '
+                            'expected %d)' % (case, len(actual), len(expected)))
         self.assertEqual(os.stat(copy('title.bmp')).st_mtime, later,
                          'the copy keeps the installed file\'s time')
         now = os.stat(copy('sprites.dat'))
