@@ -9,6 +9,7 @@ import stat
 import struct
 import subprocess
 import sys
+import tempfile
 import unittest
 import zlib
 
@@ -82,7 +83,7 @@ def read_png_rgba(path):
 class InstalledTree(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.root = installed.tempfile.mkdtemp(prefix='quasmoor-tree.')
+        cls.root = tempfile.mkdtemp(prefix='quasmoor-tree.')
         cls.prefix = os.path.join(cls.root, "prefix with a space and a ' quote")
         installed.install(cls.prefix)
 

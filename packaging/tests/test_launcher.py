@@ -5,6 +5,7 @@ be made or written reported with status 1."""
 import argparse
 import os
 import shutil
+import tempfile
 import unittest
 
 import installed
@@ -18,7 +19,7 @@ ALICE_TABLE = [('Alice of the first home', 90000 - 5000 * i) for i in range(15)]
 class Launcher(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.root = installed.tempfile.mkdtemp(prefix='quasmoor-launcher.')
+        cls.root = tempfile.mkdtemp(prefix='quasmoor-launcher.')
         cls.prefix = os.path.join(cls.root, "prefix with a space and a ' quote")
         installed.install(cls.prefix)
         cls.use_prefix(cls.prefix)

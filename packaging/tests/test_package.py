@@ -5,6 +5,7 @@ import os
 import re
 import shutil
 import subprocess
+import tempfile
 import unittest
 
 import installed
@@ -28,7 +29,7 @@ def project_version():
 class Package(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.out = installed.tempfile.mkdtemp(prefix='quasmoor-package.')
+        cls.out = tempfile.mkdtemp(prefix='quasmoor-package.')
         done = subprocess.run(['cpack', '-G', 'DEB', '-B', cls.out, '--config',
                                os.path.join(installed.BUILD_DIR, 'CPackConfig.cmake')],
                               cwd=cls.out, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
