@@ -2,10 +2,12 @@
 //   quasmoor_assets <art_dir> <out_dir>                 write the eleven data files
 //   quasmoor_assets --contact-sheet <png> <art_dir>     render everything for review
 //   quasmoor_assets --inspect <run_dir>                 load the files with Allegro, print facts
+//   quasmoor_assets --icon <art_dir> <size> <png>       the desktop icon, size x size pixels
 
 #include "art_text.h"
 #include "contact_sheet.h"
 #include "game_data.h"
+#include "icon.h"
 #include "inspect.h"
 #include "pictures.h"
 #include "sounds.h"
@@ -14,6 +16,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace
@@ -53,7 +56,8 @@ int usage()
 {
     std::fprintf(stderr, "usage: quasmoor_assets <art_dir> <out_dir>\n"
                          "       quasmoor_assets --contact-sheet <sheet.png> <art_dir>\n"
-                         "       quasmoor_assets --inspect <run_dir>\n");
+                         "       quasmoor_assets --inspect <run_dir>\n"
+                         "       quasmoor_assets --icon <art_dir> <size> <icon.png>\n");
     return 2;
 }
 
@@ -61,10 +65,20 @@ int usage()
 
 int main(int argc, char **argv)
 {
-    if (argc != 3 && argc != 4) {
+    if (argc < 3 || argc > 5) {
         return usage();
     }
     start_allegro();
+    if (std::strcmp(argv[1], "--icon") == 0 && argc == 5) {
+        char *end = nullptr;
+        const long size = std::strtol(argv[3], &end, 10);
+        if (*argv[3] == '\0' || *end != '\0' || size < 1 || size > 1024) {
+            return usage();
+        }
+        Art art = read_art(argv[2]);
+        write_icon(argv[4], static_cast<int>(size), art.grids, art.palette);
+        return 0;
+    }
     if (std::strcmp(argv[1], "--inspect") == 0 && argc == 3) {
         return inspect_run_dir(argv[2]);
     }

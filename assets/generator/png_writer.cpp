@@ -64,21 +64,23 @@ std::vector<uint8_t> zlib_stored(const std::vector<uint8_t> &raw)
     return z;
 }
 
-} // namespace
-
-void write_png(const std::string &path, const RgbImage &image)
+// Writes rows of `channels` bytes a pixel; colour type 2 is RGB, 6 is RGBA.
+void write_rows(const std::string &path, int w, int h, int channels,
+                const std::vector<uint8_t> &pixels)
 {
+    const size_t row_bytes = static_cast<size_t>(w * channels);
     std::vector<uint8_t> raw;
-    raw.reserve(static_cast<size_t>(image.h * (image.w * 3 + 1)));
-    for (int y = 0; y < image.h; y++) {
+    raw.reserve(static_cast<size_t>(h) * (row_bytes + 1));
+    for (int y = 0; y < h; y++) {
         raw.push_back(0); // filter: none
-        auto row = image.rgb.begin() + static_cast<long>(y * image.w * 3);
-        raw.insert(raw.end(), row, row + image.w * 3);
+        auto row = pixels.begin() + static_cast<long>(static_cast<size_t>(y) * row_bytes);
+        raw.insert(raw.end(), row, row + static_cast<long>(row_bytes));
     }
     std::vector<uint8_t> header;
-    put32(header, static_cast<uint32_t>(image.w));
-    put32(header, static_cast<uint32_t>(image.h));
-    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, no interlace
+    put32(header, static_cast<uint32_t>(w));
+    put32(header, static_cast<uint32_t>(h));
+    const uint8_t colour_type = channels == 4 ? 6 : 2;
+    header.insert(header.end(), {8, colour_type, 0, 0, 0}); // 8 bits, no interlace
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     chunk(out, "IHDR", header);
     chunk(out, "IDAT", zlib_stored(raw));
@@ -87,4 +89,16 @@ void write_png(const std::string &path, const RgbImage &image)
     if (!f || std::fwrite(out.data(), 1, out.size(), f) != out.size() || std::fclose(f) != 0) {
         fail("cannot write " + path);
     }
+}
+
+} // namespace
+
+void write_png(const std::string &path, const RgbImage &image)
+{
+    write_rows(path, image.w, image.h, 3, image.rgb);
+}
+
+void write_png(const std::string &path, const RgbaImage &image)
+{
+    write_rows(path, image.w, image.h, 4, image.rgba);
 }

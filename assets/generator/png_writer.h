@@ -1,5 +1,5 @@
-// A minimal PNG writer (RGB, 8 bits per channel, stored deflate blocks) for review
-// images, so the generator needs no image library besides Allegro.
+// A minimal PNG writer (RGB or RGBA, 8 bits per channel, stored deflate blocks) for
+// review images and the desktop icon, so the generator needs no image library besides Allegro.
 #pragma once
 
 #include <cstdint>
@@ -28,3 +28,28 @@ struct RgbImage {
 };
 
 void write_png(const std::string &path, const RgbImage &image);
+
+// An image with an alpha channel: the icon, whose background must stay see-through.
+struct RgbaImage {
+    int w = 0;
+    int h = 0;
+    std::vector<uint8_t> rgba; // w * h * 4, all transparent at first
+
+    RgbaImage(int width, int height)
+        : w(width), h(height), rgba(static_cast<size_t>(width * height * 4), 0)
+    {
+    }
+    void set(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a)
+    {
+        if (x < 0 || y < 0 || x >= w || y >= h) {
+            return;
+        }
+        size_t o = static_cast<size_t>((y * w + x) * 4);
+        rgba[o] = r;
+        rgba[o + 1] = g;
+        rgba[o + 2] = b;
+        rgba[o + 3] = a;
+    }
+};
+
+void write_png(const std::string &path, const RgbaImage &image);
