@@ -23,16 +23,22 @@ def main():
     if copy:
         print('memory copy %.1f GB/s (256 MiB block), cache copy %.1f GB/s (75 KiB block)'
               % (copy['memory_copy_GBps'], copy['cache_copy_GBps']))
-    print('%-34s %10s %10s %8s %10s %9s %9s' % ('median of the runs', 'cpu ns', 'wall ns',
+    print('%-28s %10s %10s %8s %10s %8s %8s' % ('median of the runs', 'cpu ns', 'wall ns',
                                                   'of 7 ms', 'bytes', 'x cache', 'x RAM'))
     for name, b in rows.items():
         if 'CopyRates' in name:
             continue
         ns = b['real_time'] * scale[b['time_unit']]
-        line = '%-34s %10.0f %10.0f %7.2f%%' % (name.replace('/manual_time', ''), ns,
-                                                b.get('wall_ns', 0), 100 * ns / FRAME_NS)
+        name = name.replace('/manual_time', '').split('/')[0]
+        wall = b.get('wall_ns', 0)
+        line = '%-28s %10.0f %10.0f' % (name, ns, wall)
+        if wall > FRAME_NS:
+            # A wait, not work: what matters is how little of it uses the CPU.
+            line += '   CPU for %.1f%% of its wall time' % (100 * ns / wall)
+        else:
+            line += ' %7.2f%%' % (100 * ns / FRAME_NS)
         if 'bytes_touched' in b:
-            line += ' %10.0f %9.0f %9.1f' % (b['bytes_touched'], ns / b['floor_cache_ns'],
+            line += ' %10.0f %8.0f %8.1f' % (b['bytes_touched'], ns / b['floor_cache_ns'],
                                              ns / b['floor_ram_ns'])
         print(line)
 
