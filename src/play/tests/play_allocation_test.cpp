@@ -1,8 +1,6 @@
-// Play never touches the heap: every level from its caption to its end, with
-// the ship steered and firing, aliens hit, ships lost and the pause box. Plain
-// frames allocate nothing at all, in C++ or in C (the library); the fades and
-// retrace waits of a level's start and end and of a lost ship allocate only
-// inside the X client libraries, which every round trip to the server does.
+// Play and the heap, over every level from its caption to its end with shots,
+// hits, lost ships and the pause box: plain frames allocate nothing, in C++ or
+// in C (the library); fades and retrace waits allocate only in the X client.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
