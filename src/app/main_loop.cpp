@@ -12,20 +12,29 @@
 #include "screens/end_sequences.h"
 #include "screens/title_menu.h"
 
+void play_frame()
+{
+    handle_input();
+    if (game.quit_to_menu == FLAG_TRUE) {
+        return;
+    }
+    erase_moving_objects();
+    update_player_shots();
+    update_enemies();
+    if (game.quit_to_menu == FLAG_TRUE) {
+        return;
+    }
+    draw_moving_objects();
+}
+
 void run_level_frames()
 {
     while (game.level_over == 0) {
-        handle_input();
+        play_frame();
+        // A frame that leaves for the menu is never shown.
         if (game.quit_to_menu == FLAG_TRUE) {
             return;
         }
-        erase_moving_objects();
-        update_player_shots();
-        update_enemies();
-        if (game.quit_to_menu == FLAG_TRUE) {
-            return;
-        }
-        draw_moving_objects();
         present_frame();
         rest(game.frame_delay_ms);
     }

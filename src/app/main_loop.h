@@ -6,5 +6,10 @@
 // "Exit to OS" or a start-up failure.
 [[noreturn]] void main_loop();
 
+// The work of one play frame on the back buffer, without showing it or
+// resting: input, the shots, the formation, then the moving objects drawn.
+// Returns early, leaving the back buffer unfinished, once quit_to_menu is set.
+void play_frame();
+
 // Plays frames until the level is over or the game returns to the menu.
 void run_level_frames();

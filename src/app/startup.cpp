@@ -10,6 +10,7 @@
 #include "app/game_state.h"
 #include "app/resources.h"
 #include "app/saved_game.h"
+#include "screens/message_box.h"
 
 void fail_startup(const char *what, const char *detail)
 {
@@ -65,6 +66,7 @@ void init_system()
     }
     clear_bitmap(game.back_buffer);
     clear_bitmap(screen);
+    prepare_message_box();
     load_palette();
     set_palette(game.game_palette);
     load_sprites();

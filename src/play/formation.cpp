@@ -169,15 +169,20 @@ void consider_firing()
 }
 
 // Takes each live member's present shape off the back buffer: a ship loss
-// earlier in the frame drew them again after the formation was erased.
-void erase_silhouettes()
+// earlier in the frame drew them again after the formation was erased. A
+// shape that lies within its erased box is already off and is left alone:
+// drawing it in colour 0 again was most of the frame's cost.
+void erase_silhouettes(bool ship_lost)
 {
     for (int n = 1; n <= member_count(); ++n) {
         const Enemy &e = game.enemies[n];
-        if (is_alive(e)) {
+        if (!is_alive(e)) {
+            continue;
+        }
+        BITMAP *shape = game.sprite_slots[e.sprite_base + e.frame];
+        if (ship_lost || shape->w > e.w || shape->h > e.h) {
             // Explicitly transparent: the screens may leave an opaque text mode behind.
-            draw_character_ex(game.back_buffer, game.sprite_slots[e.sprite_base + e.frame], e.x,
-                              e.y, 0, -1);
+            draw_character_ex(game.back_buffer, shape, e.x, e.y, 0, -1);
         }
     }
 }
@@ -224,6 +229,7 @@ void update_enemies()
     game.player_frame = (game.player_x / 5) % 2;
     ++game.frame_counter; // unsigned: wraps around
     erase_formation();
+    int32_t lives = game.lives;
 
     // A game that a shot has just ended loses nothing more: a landing now
     // would replay the ship's death after the high-score table.
@@ -244,7 +250,7 @@ void update_enemies()
         consider_firing();
     }
 
-    erase_silhouettes();
+    erase_silhouettes(game.lives != lives);
     uint32_t period = static_cast<uint32_t>(game.march_period / 10);
     if (game.frame_counter % period == 0) {
         march_step();

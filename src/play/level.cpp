@@ -61,9 +61,10 @@ void show_caption_and_wait()
     }
     int centre = game.screen_w / 2;
     int top = (game.screen_h - 55) / 2;
-    textprintf_centre_ex(game.back_buffer, game.main_font, centre, top - 4, 31, -1, "%s", caption);
-    textprintf_centre_ex(game.back_buffer, game.main_font, centre, top + 9, 31, -1, "%s",
-                         "Press any key to begin");
+    // Plain text, not the library's printf: its formatter allocates for every call.
+    textout_centre_ex(game.back_buffer, game.main_font, caption, centre, top - 4, 31, -1);
+    textout_centre_ex(game.back_buffer, game.main_font, "Press any key to begin", centre,
+                      top + 9, 31, -1);
     present_frame();
     fade_in(game.game_palette, 5);
     clear_keybuf();

@@ -5,6 +5,7 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "app/game_state.h"
@@ -38,14 +39,46 @@ void draw_box_step(int x1, int y1, int x2, int y2, int s, const BoxLook &look)
     rest(1);
 }
 
-void restore_background(BITMAP *background, int x1, int y1)
+// The part of the play field under the box, kept while the box shows. Made
+// once at start-up, so that pausing never allocates in the middle of play.
+BITMAP *saved_area = nullptr;
+
+// The box's columns x1 .. x2 - 1 and rows y1 .. y2, clipped to the back buffer.
+struct Area {
+    int x, y, w, h;
+};
+
+Area area_under_box(int x1, int y1, int x2, int y2)
 {
-    if (background != nullptr) {
-        blit(background, game.back_buffer, 0, 0, x1, y1, background->w, background->h);
+    const int left = std::max(x1, 0);
+    const int top = std::max(y1, 0);
+    const int right = std::min(x2, game.back_buffer->w);
+    const int bottom = std::min(y2 + 1, game.back_buffer->h);
+    return Area{left, top, std::max(right - left, 0), std::max(bottom - top, 0)};
+}
+
+void save_background(const Area &area)
+{
+    if (saved_area != nullptr) {
+        blit(game.back_buffer, saved_area, area.x, area.y, 0, 0, area.w, area.h);
+    }
+}
+
+void restore_background(const Area &area)
+{
+    if (saved_area != nullptr) {
+        blit(saved_area, game.back_buffer, 0, 0, area.x, area.y, area.w, area.h);
     }
 }
 
 }  // namespace
+
+void prepare_message_box()
+{
+    if (saved_area == nullptr) {
+        saved_area = create_bitmap(game.back_buffer->w, game.back_buffer->h);
+    }
+}
 
 int show_message_box(int x1, int y1, int x2, int y2, int outer_colour, int middle_colour,
                      int inner_colour, int fill_colour, int text_colour, const char *text)
@@ -64,10 +97,9 @@ int show_message_box(int x1, int y1, int x2, int y2, int outer_colour, int middl
     const int first_step = h > 0 ? w / 2 - (2 * w) / h : 0;
 
     // Columns x1 .. x2 - 1 and rows y1 .. y2: every step draws inside them.
-    BITMAP *background = create_bitmap(w, h + 1);
-    if (background != nullptr) {
-        blit(game.back_buffer, background, x1, y1, 0, 0, w, h + 1);
-    }
+    prepare_message_box();
+    const Area area = area_under_box(x1, y1, x2, y2);
+    save_background(area);
 
     // Growing: each larger box covers the one before, so nothing is restored.
     for (int s = first_step; s >= 1; s -= 2) {
@@ -82,14 +114,11 @@ int show_message_box(int x1, int y1, int x2, int y2, int outer_colour, int middl
     const int character = readkey() & 0xff;
 
     for (int s = 1; s <= first_step; s += 2) {
-        restore_background(background, x1, y1);
+        restore_background(area);
         draw_box_step(x1, y1, x2, y2, s, look);
     }
-    restore_background(background, x1, y1);
+    restore_background(area);
     present_frame();
-    if (background != nullptr) {
-        destroy_bitmap(background);
-    }
     clear_keybuf();
     return character;
 }

@@ -2,6 +2,10 @@
 // and shrinks away, leaving the back buffer as it was.
 #pragma once
 
+// Called by init_system once the back buffer exists: makes the store for the
+// play field under a box, so that no box allocates while the game runs.
+void prepare_message_box();
+
 // Returns the character of the key that closed the box. The text is drawn
 // verbatim, never used as a format.
 int show_message_box(int x1, int y1, int x2, int y2, int outer_colour, int middle_colour,
