@@ -173,11 +173,19 @@ bool font_ranges_whole(Reader &r)
     if (!get_u16(r, ranges) || ranges == 0) {
         return false;
     }
+    const uint8_t *first_kind = nullptr;
     for (uint32_t n = 0; n < ranges; ++n) {
         const uint8_t *mono = nullptr;
         uint32_t first = 0;
         uint32_t last = 0;
         if (!take(r, 1, &mono) || *mono > 1 || !get_u32(r, first) || !get_u32(r, last)) {
+            return false;
+        }
+        // The library gives a font the drawing routines of its last range's
+        // kind and uses them on every range: a 1-bit range in an 8-bit font
+        // is freed as bitmaps it never had.
+        first_kind = first_kind != nullptr ? first_kind : mono;
+        if (*mono != *first_kind) {
             return false;
         }
         // Each glyph takes at least its two sizes, which bounds the count.

@@ -143,6 +143,10 @@ TEST(DatafileCheck, WhatPassesLoadsAsBuilt)
          DAT_BITMAP, 11},
         {"whole file packed", "slh!" + literal_lzss(ONE_BITMAP.substr(4)), DAT_BITMAP, 9},
         {"mono font", ONE_FONT, DAT_FONT, -1},
+        {"mono font of two ranges",
+         datafile({object("FONT", be16(0) + be16(2) + mono_font(32, 100, 6, 8, 0x70).substr(4) +
+                                      mono_font(101, 126, 6, 8, 0x70).substr(4))}),
+         DAT_FONT, -1},
         {"nested datafile", nested(2), DAT_FILE, -1},
     };
     for (const Case &c : cases) {
@@ -199,6 +203,11 @@ TEST(DatafileCheck, DamagedCountsAndSizesAreRefused)
         {"1-bit glyph of 32768 rows", datafile({object("FONT", mono_font(65, 65, 1, 32768, 0))})},
         {"1-bit glyph with rows but no width", datafile({object("FONT", mono_font(65, 65, 0, 8, 0))})},
         {"font glyph one byte short", datafile({object("FONT", font.substr(0, font.size() - 1))})},
+        // The library would free the 1-bit range's glyphs as 8-bit bitmaps.
+        {"1-bit and 8-bit ranges in one font",
+         datafile({object("FONT", be16(0) + be16(2) + "\1" + be32(65) + be32(65) + be16(8) +
+                                      be16(1) + "\xff" + std::string(1, '\0') + be32(66) +
+                                      be32(66) + be16(1) + be16(1) + "\x0f")})},
         // The loader reads the next object from where the packed data ended,
         // whatever the packed size says: a mismatch once led it to a null call.
         {"packed size one longer than the packed data",
