@@ -50,6 +50,25 @@ def font_in_place_of_object_5(objects):
     return objects[:5] + datafile_objects(original('font.dat'))[:1] + objects[6:]
 
 
+def font_of_mixed_ranges():
+    """font.dat with one more range of the other glyph kind (1-bit or 8-bit)."""
+    data = original('font.dat')
+    props_end = 12
+    while data[props_end:props_end + 4] == b'prop':
+        props_end += 12 + struct.unpack_from('>I', data, props_end + 8)[0]
+    assert data[props_end:props_end + 4] == b'FONT', 'font.dat starts with another object'
+    size, = struct.unpack_from('>I', data, props_end + 4)
+    content = data[props_end + 12:props_end + 12 + size]
+    ranges, = struct.unpack_from('>H', content, 2)
+    if content[4] == 1:  # 1-bit glyphs: add an 8-bit one
+        extra = b'\0' + struct.pack('>IIHH', 0x10000, 0x10000, 1, 1) + b'\x0f'
+    else:
+        extra = b'\1' + struct.pack('>IIHH', 0x10000, 0x10000, 8, 1) + b'\xff'
+    content = content[:2] + struct.pack('>H', ranges + 1) + content[4:] + extra
+    return datafile([data[12:props_end] + b'FONT' + struct.pack('>II', len(content), len(content)) +
+                     content])
+
+
 def bmp_header(width, height, bits=8, compression=0, pixels=b''):
     table = bytes(1024)
     offset = 14 + 40 + len(table)
@@ -87,6 +106,8 @@ def stopping_cases():
         ('font.dat cut in half', 'font.dat', lambda: half('font.dat')),
         ('font.dat cut to 60 bytes', 'font.dat', lambda: original('font.dat')[:60]),
         ('sprites.dat as font.dat', 'font.dat', lambda: original('sprites.dat')),
+        # The library freed such a font's glyphs as the wrong kind.
+        ('font.dat mixing 1-bit and 8-bit glyphs', 'font.dat', font_of_mixed_ranges),
     ]
     for sound in SOUNDS:
         if sound not in ('whistle.wav', 'death.wav'):  # missing ones: test_startup
