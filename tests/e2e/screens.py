@@ -127,6 +127,18 @@ def move_highlight_to(game, reader, view, entry):
     return view
 
 
+def set_a_quick_game(game, reader, view):
+    """Level 8, which fires fast, and one ship, which leaves none in reserve: a
+    game that ends soon. Returns the menu with the highlight on the lives."""
+    view = move_highlight_to(game, reader, view, 5)
+    for _ in range(7):
+        view = menu_key(game, reader, 'Right', view)
+    view = menu_key(game, reader, 'Down', view)
+    for _ in range(3):
+        view = menu_key(game, reader, 'Left', view)
+    return view
+
+
 def choose(game, reader, view, entry):
     view = move_highlight_to(game, reader, view, entry)
     game.key('Return')

@@ -44,14 +44,8 @@ class GameOver(unittest.TestCase):
         before = screens.cycling_table(game)
         game.key('space')
 
-        # Level 8 fires fast; one ship to start with leaves none in reserve.
         menu = screens.wait_for_menu(game, reader, 'the menu after the table')
-        menu = screens.move_highlight_to(game, reader, menu, 5)
-        for _ in range(7):
-            menu = screens.menu_key(game, reader, 'Right', menu)
-        menu = screens.menu_key(game, reader, 'Down', menu)
-        for _ in range(3):
-            menu = screens.menu_key(game, reader, 'Left', menu)
+        menu = screens.set_a_quick_game(game, reader, menu)
         screens.choose(game, reader, menu, 1)
         game.wait_for(lambda s: field.caption_pixels(s) > 0, 'the level caption')
         game.key('Return')

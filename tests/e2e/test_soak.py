@@ -89,14 +89,9 @@ class Soak(unittest.TestCase):
         self.check_memory(runs)
 
     def choose_a_quick_game(self, game, reader, menu):
-        """Level 8, which fires often, with one ship: the game ends soon, and
-        a table of zero scores takes it with a name if it scored at all."""
-        menu = screens.move_highlight_to(game, reader, menu, 5)
-        for _ in range(7):
-            menu = screens.menu_key(game, reader, 'Right', menu)
-        menu = screens.menu_key(game, reader, 'Down', menu)
-        for _ in range(3):
-            menu = screens.menu_key(game, reader, 'Left', menu)
+        """A game that ends soon; a table of zero scores takes it with a name
+        if it scored at all."""
+        menu = screens.set_a_quick_game(game, reader, menu)
         faults.choose(game, reader, menu, 1)
 
     def check_files(self, game, seen, where):
