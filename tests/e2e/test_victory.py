@@ -1,6 +1,7 @@
-"""Victory on the real binary: a saved game of level ten with one alien left,
-written while the menu is up, is continued and cleared; then the victory
-story, the name entry, the new top row, and a new game on a cleared field."""
+"""Victory on the real binary: a saved game of level ten with one alien left
+takes the place of a game saved with ESC, is continued and cleared; then the
+victory story, the name entry, the new top row, and a new game on a cleared
+field."""
 import time
 import unittest
 
@@ -39,20 +40,26 @@ def black_snapshot(game):
 class Victory(unittest.TestCase):
     def shoot_the_last_alien(self, game, field):
         """Learns where the ship's shot leaves, then aims at the alien's fullest
-        column and fires until the victory story shows."""
+        column and fires until a shot ends with no alien left; returns the
+        victory story."""
         story = screens.victory_story(game)
-        screen = game.wait_for(lambda s: field.playing(s) and s, 'the resumed game')
+        game.wait_for(field.playing, 'the resumed game')
         offset = None
         for _ in range(10):
             left = field.ship_left(game.capture())
             column = screens.fire(game, field)
             if column is not None and offset is None:
                 offset = column - left
-            aliens = field.alien_columns(game.last_screen)
-            if not aliens or offset is None:
+            # Whether the shot struck shows only once it has ended: a key sent
+            # before then may find the level cleared and the story reading keys.
+            ended = game.wait_for(lambda s: field.shot_column(s) is None and s,
+                                  'the shot to end')
+            aliens = field.alien_columns(ended)
+            if not aliens:
                 break
-            target = max(sorted(aliens), key=lambda x: aliens[x])
-            screens.steer_to(game, field, target - offset)
+            if offset is not None:
+                target = max(sorted(aliens), key=lambda x: aliens[x])
+                screens.steer_to(game, field, target - offset)
         return game.wait_for(lambda s: story(s) and s, 'the victory story', 120)
 
     def test_clearing_level_ten_shows_the_victory_and_takes_the_score(self):
@@ -63,8 +70,16 @@ class Victory(unittest.TestCase):
 
         menu = screens.wait_for_menu(game, reader)
         self.assertEqual(menu.states[2], 'unavailable')
-        # The game empties the saved game at start-up, so the fixture goes in
-        # now; the menu looks for it again on its next showing.
+        # A continued game keeps what the file does not hold, the ship's size
+        # among them, from the level begun before the save; a game continued
+        # straight after start-up would have a ship of no size that leaves
+        # trails. So a level is begun and saved with ESC, and the fixture then
+        # takes the place of that save (the game empties both files at start-up).
+        screens.choose(game, reader, menu, 1)
+        game.wait_for(lambda s: field.caption_pixels(s) > 0, 'the level caption')
+        game.key('Return')
+        game.wait_for(field.playing, 'play to begin')
+        menu = game.hold_until('Escape', reader, 'the menu after ESC')
         game.write('game.sav', level_ten_with_one_alien(game))
         game.write('dump.scr', black_snapshot(game))
         screens.choose(game, reader, menu, 3)
