@@ -1,6 +1,7 @@
 """Installs the built game into a temporary prefix for the packaging tests, and
 knows where each installed file belongs. Python stdlib only."""
 import argparse
+import configparser
 import os
 import shutil
 import subprocess
@@ -77,3 +78,11 @@ def temporary_folder(case, name):
 def read(path):
     with open(path, 'rb') as f:
         return f.read()
+
+
+def desktop_entry(path):
+    """The [Desktop Entry] group of a menu entry file, keys as written."""
+    parser = configparser.RawConfigParser(interpolation=None)
+    parser.optionxform = str
+    parser.read(path, encoding='utf-8')
+    return parser['Desktop Entry']

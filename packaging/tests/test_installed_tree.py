@@ -1,7 +1,6 @@
 """What `cmake --install` puts where: the launcher, the program, its data, the menu
 entry, the icon at every size and the manual page, and nothing else, for a prefix
 with a space and a quote in it and for a staged (DESTDIR) install."""
-import configparser
 import gzip
 import os
 import shutil
@@ -121,12 +120,10 @@ class InstalledTree(unittest.TestCase):
         checked = subprocess.run([validator, entry_path], stdout=subprocess.PIPE,
                                  stderr=subprocess.STDOUT, text=True)
         self.assertEqual((checked.returncode, checked.stdout), (0, ''), 'validator')
-        parser = configparser.RawConfigParser(interpolation=None)
-        parser.optionxform = str
-        parser.read(entry_path, encoding='utf-8')
-        entry = parser['Desktop Entry']
+        entry = installed.desktop_entry(entry_path)
         for key, value in (('Type', 'Application'), ('Name', 'Quasmoor'),
-                           ('Icon', 'quasmoor'), ('Terminal', 'false')):
+                           ('Icon', 'quasmoor'), ('Terminal', 'false'),
+                           ('StartupWMClass', 'Quasmoor')):
             self.assertEqual(entry.get(key), value, key)
         self.assertEqual([c for c in entry['Categories'].split(';') if c],
                          ['Game', 'ArcadeGame'], 'Categories')

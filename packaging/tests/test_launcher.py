@@ -96,6 +96,10 @@ class Launcher(unittest.TestCase):
             set(installed.PLAYER_FILES)
         self.assertEqual(leftovers, set(), 'files beside the data and the player\'s own')
         self.assertIsNone(game.message(), 'a message box at a clean start')
+        entry = installed.desktop_entry(os.path.join(self.prefix, installed.DESKTOP))
+        classes = [c for c, _ in harness.window_identities() if c is not None]
+        self.assertEqual([c[1] for c in classes], [entry['StartupWMClass']],
+                         'the window\'s class is the one the menu entry expects')
         self.exit_from_menu(game, reader, menu)
 
     def show_table(self, home, name):
