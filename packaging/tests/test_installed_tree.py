@@ -46,7 +46,8 @@ def desktop_exec_path(value):
 
 
 def read_png_rgba(path):
-    """(width, height, rows of (r, g, b, a)) of an 8-bit RGBA PNG with no filters."""
+    """(width, height, rows of (r, g, b, a), the zlib stream) of an 8-bit RGBA PNG with
+    no filters."""
     data = installed.read(path)
     if data[:8] != b'\x89PNG\r\n\x1a\n':
         raise ValueError('%s is not a PNG' % path)
@@ -76,7 +77,7 @@ def read_png_rgba(path):
         if line[0] != 0:
             raise ValueError('%s: row %d uses filter %d' % (path, y, line[0]))
         rows.append([tuple(line[1 + 4 * x:5 + 4 * x]) for x in range(width)])
-    return width, height, rows
+    return width, height, rows, idat
 
 
 class InstalledTree(unittest.TestCase):
@@ -130,7 +131,7 @@ class InstalledTree(unittest.TestCase):
         self.assertEqual(desktop_exec_path(entry['Exec']), self.path(installed.LAUNCHER),
                          'Exec')
 
-    def test_the_icon_is_the_first_alien_scaled_by_whole_pixels_on_a_clear_square(self):
+    def test_the_icon_is_the_first_alien_scaled_by_whole_pixels_on_a_clear_square_deflated(self):
         palette = harness.read_palette_file(self.path(os.path.join(installed.DATA_DIR,
                                                                    'quasmoor.pal')))
         objects = asset_files.read_datafile(installed.read(
@@ -138,8 +139,12 @@ class InstalledTree(unittest.TestCase):
         w, h, sprite = asset_files.read_bitmap(objects[ICON_SPRITE_OBJECT][2])
         for size, relative in zip(installed.ICON_SIZES, installed.ICONS):
             with self.subTest(size=size):
-                width, height, rows = read_png_rgba(self.path(relative))
+                width, height, rows, idat = read_png_rgba(self.path(relative))
                 self.assertEqual((width, height), (size, size), 'icon size')
+                # Deflated, not stored: bits 1-2 of the first block header give its type.
+                self.assertNotEqual((idat[2] >> 1) & 3, 0, 'the pixels are stored uncompressed')
+                self.assertLess(os.path.getsize(self.path(relative)), size * size * 4 // 10,
+                                'the icon is hardly compressed')
                 scale = min(size // w, size // h)
                 left, top = (size - w * scale) // 2, (size - h * scale) // 2
                 self.assertGreaterEqual(scale, 1)
