@@ -35,6 +35,15 @@ def main():
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
+def project_version():
+    """The version the build was configured with."""
+    with open(os.path.join(BUILD_DIR, 'CMakeCache.txt')) as cache:
+        for line in cache:
+            if line.startswith('CMAKE_PROJECT_VERSION:'):
+                return line.strip().split('=', 1)[1]
+    raise AssertionError('no project version in the build\'s cache')
+
+
 def run_dir():
     return os.path.join(BUILD_DIR, 'run')
 

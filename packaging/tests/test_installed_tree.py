@@ -171,11 +171,12 @@ class InstalledTree(unittest.TestCase):
                                   stderr=subprocess.PIPE, text=True)
         self.assertEqual(rendered.stderr, '', 'groff warnings')
         text = ' '.join(rendered.stdout.split())
-        for heading in ('NAME', 'SYNOPSIS', 'KEYS', 'TITLE MENU', 'FILES', 'EXIT STATUS'):
+        for heading in ('NAME', 'SYNOPSIS', 'OPTIONS', 'KEYS', 'TITLE MENU', 'FILES',
+                        'EXIT STATUS'):
             self.assertIn('\n' + heading + '\n', rendered.stdout, 'section %s' % heading)
         self.assertIn(self.path(installed.DATA_DIR), text, 'the installed data folder')
         for words in ('~/.local/share/quasmoor', 'hiscores.lst', 'game.sav', 'Space',
-                      'Esc', 'XDG_DATA_HOME'):
+                      'Esc', 'XDG_DATA_HOME', 'quasmoor [--help | --version]'):
             self.assertIn(words, text)
         program = installed.read(self.path(installed.PROGRAM))
         for label in MENU_ENTRIES:
