@@ -14,6 +14,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
 import harness  # noqa: E402  (the end-to-end tests' game runner and screen reader)
 
 BUILD_DIR = None
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ICON_SIZES = (32, 48, 64, 128, 256)
 # Where each installed file goes below the prefix.
 LAUNCHER = 'games/quasmoor'
@@ -21,6 +22,7 @@ PROGRAM = 'lib/games/quasmoor/quasmoor'
 DATA_DIR = 'share/games/quasmoor'
 DESKTOP = 'share/applications/quasmoor.desktop'
 MAN_PAGE = 'share/man/man6/quasmoor.6.gz'
+METAINFO = 'share/metainfo/org.quasmoor.quasmoor.metainfo.xml'
 ICONS = ['share/icons/hicolor/%dx%d/apps/quasmoor.png' % (s, s) for s in ICON_SIZES]
 PLAYER_FILES = ('hiscores.lst', 'game.sav', 'dump.scr')
 
@@ -50,7 +52,7 @@ def run_dir():
 
 def expected_files():
     """Every file an install puts below its prefix."""
-    files = [LAUNCHER, PROGRAM, DESKTOP, MAN_PAGE] + ICONS
+    files = [LAUNCHER, PROGRAM, DESKTOP, MAN_PAGE, METAINFO] + ICONS
     files += [os.path.join(DATA_DIR, name) for name in harness.DATA_FILES]
     return sorted(files)
 

@@ -10,6 +10,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import xml.etree.ElementTree as ElementTree
 import zlib
 
 import installed
@@ -182,6 +183,27 @@ class InstalledTree(unittest.TestCase):
         for label in MENU_ENTRIES:
             self.assertIn(label, text, 'menu entry %r in the manual' % label)
             self.assertIn(label.encode(), program, 'menu entry %r in the game' % label)
+
+    def test_the_appstream_entry_is_valid_and_names_the_menu_entry_command_and_release(self):
+        path = self.path(installed.METAINFO)
+        validator = shutil.which('appstreamcli')
+        self.assertIsNotNone(validator, 'appstreamcli is missing: run scripts/setup --tests')
+        checked = subprocess.run([validator, 'validate', '--pedantic', '--no-net', path],
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        issues = [line for line in checked.stdout.splitlines() if line[:2] in
+                  ('E:', 'W:', 'I:', 'P:')]
+        self.assertEqual((checked.returncode, issues), (0, []), checked.stdout)
+        component = ElementTree.parse(path).getroot()
+        self.assertEqual(component.get('type'), 'desktop-application')
+        self.assertEqual(component.findtext('id') + '.metainfo.xml', os.path.basename(path))
+        self.assertEqual(component.findtext('launchable'), os.path.basename(installed.DESKTOP))
+        self.assertEqual(component.findtext('provides/binary'),
+                         os.path.basename(installed.LAUNCHER))
+        self.assertEqual([c.text for c in component.findall('categories/category')],
+                         ['Game', 'ArcadeGame'])
+        self.assertEqual(component.find('content_rating').get('type'), 'oars-1.1')
+        releases = [r.get('version') for r in component.findall('releases/release')]
+        self.assertEqual(releases[:1], [installed.project_version()], 'the newest release')
 
     def test_a_staged_install_puts_files_under_destdir_naming_the_final_paths(self):
         stage = installed.temporary_folder(self, 'stage')

@@ -69,7 +69,7 @@ class StartUp(unittest.TestCase):
                 self.assertTrue(game.wait_for_window(), 'the game window')
                 menu = screens.wait_for_menu(game, screens.MenuReader(game))
                 if size == 1024:
-                    game.screenshot('title_menu.png')
+                    game.screenshot('title.png')
                 self.assertEqual(menu.highlight, 1)
                 self.assertEqual(menu.states[2], 'unavailable', 'a stale saved game is offered')
                 self.assertTrue(screens.exists_empty(game, 'game.sav'), 'game.sav emptied')
