@@ -149,7 +149,8 @@ class Package(unittest.TestCase):
         self.assertIn('.debug_info', run('readelf', '--wide', '--sections', debug, text=True))
 
     def test_the_hardened_build_gives_no_compiler_warning(self):
-        self.assertIn('-D_FORTIFY_SOURCE=2', self.log, 'the build flags of dpkg-buildflags')
+        self.assertTrue('-D_FORTIFY_SOURCE=2' in self.log,
+                        'the build did not use the flags of dpkg-buildflags')
         warnings = [line for line in self.log.splitlines() if 'warning:' in line]
         self.assertEqual(warnings, [], 'compiler warnings')
 
