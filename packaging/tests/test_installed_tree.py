@@ -3,12 +3,14 @@ entry, the icon at every size and the manual page, and nothing else, for a prefi
 with a space and a quote in it and for a staged (DESTDIR) install."""
 import gzip
 import os
+import re
 import shutil
 import stat
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 import xml.etree.ElementTree as ElementTree
 import zlib
@@ -202,8 +204,15 @@ class InstalledTree(unittest.TestCase):
         self.assertEqual([c.text for c in component.findall('categories/category')],
                          ['Game', 'ArcadeGame'])
         self.assertEqual(component.find('content_rating').get('type'), 'oars-1.1')
-        releases = [r.get('version') for r in component.findall('releases/release')]
-        self.assertEqual(releases[:1], [installed.project_version()], 'the newest release')
+        releases = [(r.get('version'), r.get('date'))
+                    for r in component.findall('releases/release')]
+        with open(os.path.join(installed.SOURCE_DIR, 'debian', 'changelog')) as f:
+            entries = re.findall(r'^quasmoor \(([^)]+)\).*\n(?:(?!^ -- ).*\n)*'
+                                 r'^ -- .*  \w\w\w, (\d+ \w\w\w \d{4}) ', f.read(), re.MULTILINE)
+        expected = [(version, time.strftime('%Y-%m-%d', time.strptime(day, '%d %b %Y')))
+                    for version, day in entries]
+        self.assertEqual(releases, expected, 'one release for each changelog entry')
+        self.assertEqual(releases[0][0], installed.project_version(), 'the newest release')
 
     def test_a_staged_install_puts_files_under_destdir_naming_the_final_paths(self):
         stage = installed.temporary_folder(self, 'stage')

@@ -84,8 +84,8 @@ class Package(unittest.TestCase):
         return tree
 
     def test_the_package_and_its_debug_symbols_are_named_for_version_and_architecture(self):
-        self.assertEqual(self.debs, ['quasmoor-dbgsym_%s_%s.deb' % (self.version, self.architecture),
-                                     'quasmoor_%s_%s.deb' % (self.version, self.architecture)])
+        suffix = '_%s_%s.deb' % (self.version, self.architecture)
+        self.assertEqual(self.debs, ['quasmoor-dbgsym' + suffix, 'quasmoor' + suffix])
 
     def test_the_fields_name_a_game_that_needs_only_runtime_libraries(self):
         def field(name):
