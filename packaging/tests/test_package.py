@@ -37,9 +37,9 @@ def copy_source(destination):
         shutil.copy2(source, target, follow_symlinks=False)
 
 
-def build_package(out):
-    """Builds the packages into out; gives the build's output."""
-    source = os.path.join(out, 'quasmoor')
+def build_package(out, source):
+    """Builds the packages of a copy of the project in source into out; gives the
+    build's output."""
     copy_source(source)
     env = dict(os.environ)
     env['DEB_BUILD_OPTIONS'] = 'parallel=%d' % (os.cpu_count() or 1)
@@ -50,10 +50,10 @@ def build_package(out):
     return done.stdout
 
 
-def explained_lintian_tags():
-    """The tags named in backquotes at the start of the list items of the README's
-    section on lintian."""
-    with open(os.path.join(installed.SOURCE_DIR, 'packaging', 'README.md')) as f:
+def explained_lintian_tags(source):
+    """The tags named in backquotes at the start of the list items of the section on
+    lintian in the packaging README of the built source."""
+    with open(os.path.join(source, 'packaging', 'README.md')) as f:
         text = f.read()
     start = text.index('## ' + EXPLAINED_TAGS)
     section = text[start:].split('\n## ', 1)[0]
@@ -64,7 +64,8 @@ class Package(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.out = tempfile.mkdtemp(prefix='quasmoor-package.')
-        cls.log = build_package(cls.out)
+        cls.source = os.path.join(cls.out, 'quasmoor')
+        cls.log = build_package(cls.out, cls.source)
         cls.debs = sorted(n for n in os.listdir(cls.out) if n.endswith('.deb'))
         cls.architecture = run('dpkg', '--print-architecture', text=True).strip()
         cls.version = installed.project_version()
@@ -130,7 +131,7 @@ class Package(unittest.TestCase):
                             'the packaged %s differs from the built one' % name)
         copyright_file = installed.read(os.path.join(tree, 'usr', DOCS[1]))
         self.assertEqual(copyright_file, installed.read(
-            os.path.join(installed.SOURCE_DIR, 'debian', 'copyright')))
+            os.path.join(self.source, 'debian', 'copyright')))
 
     def test_the_binary_is_hardened_and_its_debug_symbols_are_in_the_dbgsym_package(self):
         program = os.path.join(self.unpacked(), 'usr', installed.PROGRAM)
@@ -170,7 +171,7 @@ class Package(unittest.TestCase):
         tags = [line for line in done.stdout.splitlines() if re.match(r'^[A-Z]: ', line)]
         self.assertEqual([t for t in tags if t[0] in 'EW'], [], done.stdout)
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-        unexplained = {t.split()[2] for t in tags} - explained_lintian_tags()
+        unexplained = {t.split()[2] for t in tags} - explained_lintian_tags(self.source)
         self.assertEqual(unexplained, set(), 'tags that packaging/README.md does not explain')
 
 
