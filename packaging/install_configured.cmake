@@ -1,6 +1,6 @@
-# Runs inside `cmake --install` (and cpack), once the real prefix is known: writes the
-# launcher, the menu entry and the manual page with the installed paths, then
-# installs them like any other file, DESTDIR included.
+# Runs inside `cmake --install` (the Debian package build's too), once the real
+# prefix is known: writes the launcher, the menu entry and the manual page with the
+# installed paths, then installs them like any other file, DESTDIR included.
 
 function(installed_path out dir)
     if(IS_ABSOLUTE "${dir}")

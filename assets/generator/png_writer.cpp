@@ -1,26 +1,14 @@
-// PNG = signature, IHDR, IDAT (a zlib stream of stored blocks), IEND; each chunk CRC'd.
+// PNG = signature, IHDR, IDAT (the rows as one zlib stream), IEND; each chunk CRC'd.
 
 #include "png_writer.h"
 
 #include "art_text.h"
 
-#include <algorithm>
 #include <cstdio>
+#include <zlib.h>
 
 namespace
 {
-
-uint32_t crc32(const uint8_t *data, size_t n, uint32_t crc = 0)
-{
-    crc = ~crc;
-    for (size_t i = 0; i < n; i++) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; k++) {
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-        }
-    }
-    return ~crc;
-}
 
 void put32(std::vector<uint8_t> &out, uint32_t v)
 {
@@ -35,32 +23,20 @@ void chunk(std::vector<uint8_t> &out, const char *type, const std::vector<uint8_
     std::vector<uint8_t> body(type, type + 4);
     body.insert(body.end(), data.begin(), data.end());
     out.insert(out.end(), body.begin(), body.end());
-    put32(out, crc32(body.data(), body.size()));
+    put32(out, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
 }
 
-std::vector<uint8_t> zlib_stored(const std::vector<uint8_t> &raw)
+// The rows deflated at zlib's best level: the icons and review sheets are mostly
+// empty or flat colour, so they shrink a hundredfold.
+std::vector<uint8_t> zlib_deflated(const std::string &path, const std::vector<uint8_t> &raw)
 {
-    std::vector<uint8_t> z = {0x78, 0x01};
-    size_t pos = 0;
-    do {
-        size_t n = std::min<size_t>(65535, raw.size() - pos);
-        bool last = pos + n == raw.size();
-        z.push_back(last ? 1 : 0);
-        z.push_back(static_cast<uint8_t>(n & 255));
-        z.push_back(static_cast<uint8_t>(n >> 8));
-        z.push_back(static_cast<uint8_t>(~n & 255));
-        z.push_back(static_cast<uint8_t>((~n >> 8) & 255));
-        z.insert(z.end(), raw.begin() + static_cast<long>(pos),
-                 raw.begin() + static_cast<long>(pos + n));
-        pos += n;
-    } while (pos < raw.size());
-    uint32_t a = 1;
-    uint32_t b = 0;
-    for (uint8_t byte : raw) {
-        a = (a + byte) % 65521u;
-        b = (b + a) % 65521u;
+    uLongf size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> z(size);
+    if (compress2(z.data(), &size, raw.data(), static_cast<uLong>(raw.size()),
+                  Z_BEST_COMPRESSION) != Z_OK) {
+        fail("cannot compress the pixels of " + path);
     }
-    put32(z, (b << 16) | a);
+    z.resize(size);
     return z;
 }
 
@@ -83,7 +59,7 @@ void write_rows(const std::string &path, int w, int h, int channels,
     header.insert(header.end(), {8, colour_type, 0, 0, 0}); // 8 bits, no interlace
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     chunk(out, "IHDR", header);
-    chunk(out, "IDAT", zlib_stored(raw));
+    chunk(out, "IDAT", zlib_deflated(path, raw));
     chunk(out, "IEND", {});
     FILE *f = std::fopen(path.c_str(), "wb");
     if (!f || std::fwrite(out.data(), 1, out.size(), f) != out.size() || std::fclose(f) != 0) {

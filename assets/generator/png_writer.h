@@ -1,5 +1,5 @@
-// A minimal PNG writer (RGB or RGBA, 8 bits per channel, stored deflate blocks) for
-// review images and the desktop icon, so the generator needs no image library besides Allegro.
+// A minimal PNG writer (RGB or RGBA, 8 bits per channel, deflated by zlib) for review
+// images and the desktop icon, so the generator needs no image library besides zlib.
 #pragma once
 
 #include <cstdint>

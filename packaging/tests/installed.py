@@ -1,6 +1,7 @@
 """Installs the built game into a temporary prefix for the packaging tests, and
 knows where each installed file belongs. Python stdlib only."""
 import argparse
+import configparser
 import os
 import shutil
 import subprocess
@@ -13,6 +14,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
 import harness  # noqa: E402  (the end-to-end tests' game runner and screen reader)
 
 BUILD_DIR = None
+SOURCE_DIR = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ICON_SIZES = (32, 48, 64, 128, 256)
 # Where each installed file goes below the prefix.
 LAUNCHER = 'games/quasmoor'
@@ -20,6 +22,7 @@ PROGRAM = 'lib/games/quasmoor/quasmoor'
 DATA_DIR = 'share/games/quasmoor'
 DESKTOP = 'share/applications/quasmoor.desktop'
 MAN_PAGE = 'share/man/man6/quasmoor.6.gz'
+METAINFO = 'share/metainfo/org.quasmoor.quasmoor.metainfo.xml'
 ICONS = ['share/icons/hicolor/%dx%d/apps/quasmoor.png' % (s, s) for s in ICON_SIZES]
 PLAYER_FILES = ('hiscores.lst', 'game.sav', 'dump.scr')
 
@@ -34,13 +37,22 @@ def main():
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 
 
+def project_version():
+    """The version the build was configured with."""
+    with open(os.path.join(BUILD_DIR, 'CMakeCache.txt')) as cache:
+        for line in cache:
+            if line.startswith('CMAKE_PROJECT_VERSION:'):
+                return line.strip().split('=', 1)[1]
+    raise AssertionError('no project version in the build\'s cache')
+
+
 def run_dir():
     return os.path.join(BUILD_DIR, 'run')
 
 
 def expected_files():
     """Every file an install puts below its prefix."""
-    files = [LAUNCHER, PROGRAM, DESKTOP, MAN_PAGE] + ICONS
+    files = [LAUNCHER, PROGRAM, DESKTOP, MAN_PAGE, METAINFO] + ICONS
     files += [os.path.join(DATA_DIR, name) for name in harness.DATA_FILES]
     return sorted(files)
 
@@ -77,3 +89,11 @@ def temporary_folder(case, name):
 def read(path):
     with open(path, 'rb') as f:
         return f.read()
+
+
+def desktop_entry(path):
+    """The [Desktop Entry] group of a menu entry file, keys as written."""
+    parser = configparser.RawConfigParser(interpolation=None)
+    parser.optionxform = str
+    parser.read(path, encoding='utf-8')
+    return parser['Desktop Entry']

@@ -1,16 +1,18 @@
 """What `cmake --install` puts where: the launcher, the program, its data, the menu
 entry, the icon at every size and the manual page, and nothing else, for a prefix
 with a space and a quote in it and for a staged (DESTDIR) install."""
-import configparser
 import gzip
 import os
+import re
 import shutil
 import stat
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
+import xml.etree.ElementTree as ElementTree
 import zlib
 
 import installed
@@ -47,7 +49,8 @@ def desktop_exec_path(value):
 
 
 def read_png_rgba(path):
-    """(width, height, rows of (r, g, b, a)) of an 8-bit RGBA PNG with no filters."""
+    """(width, height, rows of (r, g, b, a), the zlib stream) of an 8-bit RGBA PNG with
+    no filters."""
     data = installed.read(path)
     if data[:8] != b'\x89PNG\r\n\x1a\n':
         raise ValueError('%s is not a PNG' % path)
@@ -77,7 +80,7 @@ def read_png_rgba(path):
         if line[0] != 0:
             raise ValueError('%s: row %d uses filter %d' % (path, y, line[0]))
         rows.append([tuple(line[1 + 4 * x:5 + 4 * x]) for x in range(width)])
-    return width, height, rows
+    return width, height, rows, idat
 
 
 class InstalledTree(unittest.TestCase):
@@ -121,19 +124,17 @@ class InstalledTree(unittest.TestCase):
         checked = subprocess.run([validator, entry_path], stdout=subprocess.PIPE,
                                  stderr=subprocess.STDOUT, text=True)
         self.assertEqual((checked.returncode, checked.stdout), (0, ''), 'validator')
-        parser = configparser.RawConfigParser(interpolation=None)
-        parser.optionxform = str
-        parser.read(entry_path, encoding='utf-8')
-        entry = parser['Desktop Entry']
+        entry = installed.desktop_entry(entry_path)
         for key, value in (('Type', 'Application'), ('Name', 'Quasmoor'),
-                           ('Icon', 'quasmoor'), ('Terminal', 'false')):
+                           ('Icon', 'quasmoor'), ('Terminal', 'false'),
+                           ('StartupWMClass', 'Quasmoor')):
             self.assertEqual(entry.get(key), value, key)
         self.assertEqual([c for c in entry['Categories'].split(';') if c],
                          ['Game', 'ArcadeGame'], 'Categories')
         self.assertEqual(desktop_exec_path(entry['Exec']), self.path(installed.LAUNCHER),
                          'Exec')
 
-    def test_the_icon_is_the_first_alien_scaled_by_whole_pixels_on_a_clear_square(self):
+    def test_the_icon_is_the_first_alien_scaled_by_whole_pixels_on_a_clear_square_deflated(self):
         palette = harness.read_palette_file(self.path(os.path.join(installed.DATA_DIR,
                                                                    'quasmoor.pal')))
         objects = asset_files.read_datafile(installed.read(
@@ -141,8 +142,12 @@ class InstalledTree(unittest.TestCase):
         w, h, sprite = asset_files.read_bitmap(objects[ICON_SPRITE_OBJECT][2])
         for size, relative in zip(installed.ICON_SIZES, installed.ICONS):
             with self.subTest(size=size):
-                width, height, rows = read_png_rgba(self.path(relative))
+                width, height, rows, idat = read_png_rgba(self.path(relative))
                 self.assertEqual((width, height), (size, size), 'icon size')
+                # Deflated, not stored: bits 1-2 of the first block header give its type.
+                self.assertNotEqual((idat[2] >> 1) & 3, 0, 'the pixels are stored uncompressed')
+                self.assertLess(os.path.getsize(self.path(relative)), size * size * 4 // 10,
+                                'the icon is hardly compressed')
                 scale = min(size // w, size // h)
                 left, top = (size - w * scale) // 2, (size - h * scale) // 2
                 self.assertGreaterEqual(scale, 1)
@@ -169,16 +174,45 @@ class InstalledTree(unittest.TestCase):
                                   stderr=subprocess.PIPE, text=True)
         self.assertEqual(rendered.stderr, '', 'groff warnings')
         text = ' '.join(rendered.stdout.split())
-        for heading in ('NAME', 'SYNOPSIS', 'KEYS', 'TITLE MENU', 'FILES', 'EXIT STATUS'):
+        for heading in ('NAME', 'SYNOPSIS', 'OPTIONS', 'KEYS', 'TITLE MENU', 'FILES',
+                        'EXIT STATUS'):
             self.assertIn('\n' + heading + '\n', rendered.stdout, 'section %s' % heading)
         self.assertIn(self.path(installed.DATA_DIR), text, 'the installed data folder')
         for words in ('~/.local/share/quasmoor', 'hiscores.lst', 'game.sav', 'Space',
-                      'Esc', 'XDG_DATA_HOME'):
+                      'Esc', 'XDG_DATA_HOME', 'quasmoor [--help | --version]'):
             self.assertIn(words, text)
         program = installed.read(self.path(installed.PROGRAM))
         for label in MENU_ENTRIES:
             self.assertIn(label, text, 'menu entry %r in the manual' % label)
             self.assertIn(label.encode(), program, 'menu entry %r in the game' % label)
+
+    def test_the_appstream_entry_is_valid_and_names_the_menu_entry_command_and_release(self):
+        path = self.path(installed.METAINFO)
+        validator = shutil.which('appstreamcli')
+        self.assertIsNotNone(validator, 'appstreamcli is missing: run scripts/setup --tests')
+        checked = subprocess.run([validator, 'validate', '--pedantic', '--no-net', path],
+                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        issues = [line for line in checked.stdout.splitlines() if line[:2] in
+                  ('E:', 'W:', 'I:', 'P:')]
+        self.assertEqual((checked.returncode, issues), (0, []), checked.stdout)
+        component = ElementTree.parse(path).getroot()
+        self.assertEqual(component.get('type'), 'desktop-application')
+        self.assertEqual(component.findtext('id') + '.metainfo.xml', os.path.basename(path))
+        self.assertEqual(component.findtext('launchable'), os.path.basename(installed.DESKTOP))
+        self.assertEqual(component.findtext('provides/binary'),
+                         os.path.basename(installed.LAUNCHER))
+        self.assertEqual([c.text for c in component.findall('categories/category')],
+                         ['Game', 'ArcadeGame'])
+        self.assertEqual(component.find('content_rating').get('type'), 'oars-1.1')
+        releases = [(r.get('version'), r.get('date'))
+                    for r in component.findall('releases/release')]
+        with open(os.path.join(installed.SOURCE_DIR, 'debian', 'changelog')) as f:
+            entries = re.findall(r'^quasmoor \(([^)]+)\).*\n(?:(?!^ -- ).*\n)*'
+                                 r'^ -- .*  \w\w\w, (\d+ \w\w\w \d{4}) ', f.read(), re.MULTILINE)
+        expected = [(version, time.strftime('%Y-%m-%d', time.strptime(day, '%d %b %Y')))
+                    for version, day in entries]
+        self.assertEqual(releases, expected, 'one release for each changelog entry')
+        self.assertEqual(releases[0][0], installed.project_version(), 'the newest release')
 
     def test_a_staged_install_puts_files_under_destdir_naming_the_final_paths(self):
         stage = installed.temporary_folder(self, 'stage')

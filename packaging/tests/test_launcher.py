@@ -1,16 +1,30 @@
 """The installed launcher, run headless with temporary homes: the player's folder made
 and filled, the title menu shown, separate tables for two players, data files
-refreshed after an upgrade beside the player's own files, and a folder that cannot
-be made or written reported with status 1."""
+refreshed after an upgrade beside the player's own files, a folder that cannot
+be made or written reported with status 1, and its options answered like any
+command's."""
 import argparse
 import os
 import shutil
+import subprocess
 import tempfile
 import unittest
 
 import installed
 from installed import harness
 import screens
+
+# Arguments, with the status the launcher ends with and the start of what it
+# prints: on stdout for an answer, on stderr for a usage error.
+OPTION_CASES = [
+    (['--help'], 0, 'Usage: quasmoor [--help | --version]\n'),
+    (['--version'], 0, 'quasmoor %(version)s\n'),
+    (['-h'], 2, 'quasmoor: unexpected arguments: -h\n'),
+    (['--help', '--version'], 2, 'quasmoor: unexpected arguments: --help --version\n'),
+    (['--version', 'extra'], 2, 'quasmoor: unexpected arguments: --version extra\n'),
+    (['play'], 2, 'quasmoor: unexpected arguments: play\n'),
+    ([''], 2, 'quasmoor: unexpected arguments: \n'),
+]
 
 # A table only the first player has: its top rows differ from the default table.
 ALICE_TABLE = [('Alice of the first home', 90000 - 5000 * i) for i in range(15)]
@@ -96,6 +110,10 @@ class Launcher(unittest.TestCase):
             set(installed.PLAYER_FILES)
         self.assertEqual(leftovers, set(), 'files beside the data and the player\'s own')
         self.assertIsNone(game.message(), 'a message box at a clean start')
+        entry = installed.desktop_entry(os.path.join(self.prefix, installed.DESKTOP))
+        classes = [c for c, _ in harness.window_identities() if c is not None]
+        self.assertEqual([c[1] for c in classes], [entry['StartupWMClass']],
+                         'the window\'s class is the one the menu entry expects')
         self.exit_from_menu(game, reader, menu)
 
     def show_table(self, home, name):
@@ -202,6 +220,24 @@ class Launcher(unittest.TestCase):
                                 '%s: no data in %s' % (case, folder))
                 if folder != self.folder(home):
                     self.assertFalse(os.path.exists(self.folder(home)), 'a folder in HOME')
+
+    def test_options_are_answered_without_a_display_or_the_players_folder(self):
+        home = installed.temporary_folder(self, 'options-home')
+        launcher = os.path.join(self.prefix, installed.LAUNCHER)
+        for arguments, status, expected in OPTION_CASES:
+            expected = expected % {'version': installed.project_version()}
+            with self.subTest(arguments=arguments):
+                done = subprocess.run([launcher] + arguments, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, text=True, timeout=60,
+                                      env=self.environment(home, display=False))
+                self.assertEqual(done.returncode, status, 'exit status')
+                answer, other = (done.stdout, done.stderr) if status == 0 else \
+                    (done.stderr, done.stdout)
+                self.assertTrue(answer.startswith(expected), 'printed %r' % answer)
+                self.assertEqual(other, '', 'the other stream')
+                if status == 2:
+                    self.assertIn('--help', answer, 'the usage line')
+                self.assertEqual(os.listdir(home), [], 'the launcher wrote in the home')
 
     def unusable_folder_cases(self, home):
         """(case, environment changes, the folder the message must name, the words it

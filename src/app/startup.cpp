@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <allegro.h>
+// After allegro.h, as it asks: the X-only call that names the window.
+#include <xalleg.h>
 
 #include "app/datafile_check.h"
 #include "app/game_state.h"
@@ -34,6 +37,9 @@ void load_palette()
 
 void init_system()
 {
+    // The window gets its class when allegro_init creates it; the menu entry's
+    // StartupWMClass names the same class, so a taskbar shows the game under its icon.
+    xwin_set_window_name("quasmoor", QUASMOOR_WINDOW_CLASS);
     // Without an X display the library cannot start, and its next call would
     // crash; nothing can show a message box either, so say it on stderr.
     if (allegro_init() != 0) {
@@ -41,6 +47,7 @@ void init_system()
                      allegro_error);
         std::exit(1);
     }
+    set_window_title("Quasmoor");
     install_keyboard();
     install_timer();
     reserve_voices(8, 0);

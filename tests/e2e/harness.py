@@ -256,6 +256,28 @@ def capture():
     return Screen(width, height, rows)
 
 
+def window_identities():
+    """(WM_CLASS, WM_NAME) of each top-level window on the display, as xprop reads
+    them: the class a pair of texts, either part None when the window has none."""
+    tree = subprocess.run(['xwininfo', '-root', '-children'], check=True,
+                          stdout=subprocess.PIPE, text=True).stdout
+    ids = [line.split()[0] for line in tree.splitlines()
+           if line.strip().startswith('0x')]
+    found = []
+    for window in ids:
+        shown_props = subprocess.run(['xprop', '-id', window, '-notype', 'WM_CLASS', 'WM_NAME'],
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                                     text=True).stdout
+        props = {}
+        for line in shown_props.splitlines():
+            name, _, value = line.partition(' = ')
+            if value:
+                props[name.strip()] = [part.strip().strip('"') for part in value.split('", "')]
+        window_class = tuple(props['WM_CLASS']) if 'WM_CLASS' in props else None
+        found.append((window_class, props['WM_NAME'][0] if 'WM_NAME' in props else None))
+    return found
+
+
 # The game process ---------------------------------------------------------------------
 
 class Game:

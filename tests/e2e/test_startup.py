@@ -69,12 +69,22 @@ class StartUp(unittest.TestCase):
                 self.assertTrue(game.wait_for_window(), 'the game window')
                 menu = screens.wait_for_menu(game, screens.MenuReader(game))
                 if size == 1024:
-                    game.screenshot('title_menu.png')
+                    game.screenshot('title.png')
                 self.assertEqual(menu.highlight, 1)
                 self.assertEqual(menu.states[2], 'unavailable', 'a stale saved game is offered')
                 self.assertTrue(screens.exists_empty(game, 'game.sav'), 'game.sav emptied')
                 self.assertTrue(screens.exists_empty(game, 'dump.scr'), 'dump.scr emptied')
                 self.assertIsNone(game.message(), 'a message box at a clean start')
+
+    def test_the_window_carries_the_games_own_title_and_class(self):
+        # The taskbar and the menu entry's StartupWMClass know the game by these.
+        with self.run_game('window') as game:
+            self.assertTrue(game.wait_for_window(), 'the game window')
+            screens.wait_for_menu(game, screens.MenuReader(game))
+            identities = harness.window_identities()
+            classes = [c for c, _ in identities if c is not None]
+            self.assertEqual(classes, [('quasmoor', 'Quasmoor')], 'WM_CLASS of the windows')
+            self.assertIn((('quasmoor', 'Quasmoor'), 'Quasmoor'), identities, 'WM_NAME')
 
     def test_the_menu_works_on_black_without_its_picture(self):
         not_a_picture = {'title.bmp': lambda: b'BM' + b'\x55' * 900}
