@@ -51,7 +51,8 @@ static unsigned use_objects(const DATAFILE *data, BITMAP *canvas)
             for (const auto &track : piece->track) {
                 sum += read_bytes(track.data, track.len > 0 ? track.len : 0);
             }
-        } else {
+        } else if (data[i].type != DAT_C_SPRITE && data[i].type != DAT_XC_SPRITE) {
+            // A kind without a loader of its own: a block of its file size.
             sum += read_bytes(data[i].dat, data[i].size);
         }
     }
