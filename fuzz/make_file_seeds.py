@@ -57,9 +57,28 @@ def main():
     put('fuzz_datafile', 'nested', datafile(obj(b'FILE', struct.pack('>I', 1) + obj(b'BMP ', bitmap))))
     put('fuzz_datafile', 'colour_font', datafile(obj(b'FONT', struct.pack('>hHBii', 0, 1, 0, 65, 66) +
                                                        (struct.pack('>HH', 2, 2) + bytes(4)) * 2)))
-    put('fuzz_datafile', 'other_kinds', datafile(obj(b'PAL ', bytes(1024)),
-                                                 obj(b'SAMP', struct.pack('>hHi', 8, 11025, 4) + bytes(4)),
-                                                 obj(b'RLE ', struct.pack('>hHHi', 8, 2, 2, 4) + bytes(4))))
+    # Objects of the other kinds, well formed, as a modder's datafile may hold.
+    rle8 = struct.pack('>hHHi', 8, 4, 2, 8) + bytes((1, 7, 0xfe, 1, 7, 0, 0xfc, 0))
+    end16 = struct.pack('<H', 0xf81f)
+    rows16 = struct.pack('<HHhHH', 1, 0x07e0, -2, 1, 0x001f) + end16 + struct.pack('<h', -4) + end16
+    end32 = struct.pack('<I', 0xff00ff)
+    rows32 = struct.pack('<i', 1) + bytes(4) + struct.pack('<i', -3) + end32 + struct.pack('<i', -4) + end32
+    piece = b'\x00\x90\x40\x40\x60\x80\x40\x00'
+    midi = struct.pack('>HI', 96, len(piece)) + piece + bytes(4 * 31)
+    put('fuzz_datafile', 'other_kinds', datafile(
+        obj(b'PAL ', bytes(1024)),
+        obj(b'SAMP', struct.pack('>hHi', 8, 11025, 4) + bytes(4)),
+        obj(b'RLE ', rle8)))
+    put('fuzz_datafile', 'sample_16_bit_stereo',
+        datafile(obj(b'SAMP', struct.pack('>hHi', -16, 22050, 3) + bytes(range(12)))))
+    put('fuzz_datafile', 'midi', datafile(obj(b'MIDI', midi)))
+    put('fuzz_datafile', 'animation_and_patch',
+        datafile(obj(b'FLIC', bytes((0x80, 0, 0, 0, 0x11, 0xaf)) + bytes(122)), obj(b'PAT ', b'GF1PATCH110')))
+    put('fuzz_datafile', 'run_length_sprites', datafile(
+        obj(b'RLE ', rle8),
+        obj(b'RLE ', struct.pack('>hHHi', 16, 4, 2, len(rows16)) + rows16),
+        obj(b'RLE ', struct.pack('>hHHi', 32, 4, 2, 28) + rows32[:4] + rows32[4:7] + rows32[8:]),
+        obj(b'RLE ', struct.pack('>hHHi', -32, 4, 2, 28) + rows32)))
     # Uncompressed 320x240 pictures are longer than the fuzzers' inputs, so
     # the seeds are run-length pictures: compact rows, and a literal stretch.
     row = bytes((255, 3, 65, 7, 0, 0))

@@ -226,6 +226,151 @@ bool font_whole(Reader &r)
     }
 }
 
+// A sample: its depth (negative for stereo), its rate and its length in
+// frames, then its data. The library reads 8-bit samples as bytes and every
+// other depth as 16-bit words, as many as the length asks for.
+bool sample_whole(Reader &r)
+{
+    uint32_t bits = 0;
+    uint32_t rate = 0;
+    uint32_t frames = 0;
+    if (!get_u16(r, bits) || !get_u16(r, rate) || !get_u32(r, frames)) {
+        return false;
+    }
+    const int32_t depth = as_signed16(bits);
+    const uint64_t channels = depth < 0 ? 2 : 1;
+    uint64_t value_bytes = 0;
+    if (depth == 8 || depth == -8) {
+        value_bytes = 1;
+    } else if (depth == 16 || depth == -16) {
+        value_bytes = 2;
+    } else {
+        return false;
+    }
+    return take(r, uint64_t{frames} * channels * value_bytes);
+}
+
+// A MIDI piece: its beat divisions, then each track's length and bytes. The
+// library reads a negative length as an empty track; none is written so.
+bool midi_whole(Reader &r)
+{
+    uint32_t divisions = 0;
+    if (!get_u16(r, divisions)) {
+        return false;
+    }
+    for (int track = 0; track < MIDI_TRACKS; ++track) {
+        uint32_t length = 0;
+        if (!get_u32(r, length) || length > INT32_MAX || !take(r, length)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// 8-bit run-length rows, which the library copies as they are: in each row a
+// positive byte n precedes n pixels, a negative one skips pixels, and 0 ends
+// the row. Drawing trusts every row to cover the sprite's width exactly.
+bool rle8_rows_whole(Reader r, uint32_t w, uint32_t h)
+{
+    for (uint32_t y = 0; y < h; ++y) {
+        uint64_t covered = 0;
+        for (;;) {
+            const uint8_t *code = nullptr;
+            if (!take(r, 1, &code)) {
+                return false;
+            }
+            const int run = static_cast<int8_t>(*code);
+            if (run == 0) {
+                break;
+            }
+            covered += run > 0 ? run : -run;
+            if (covered > w || (run > 0 && !take(r, static_cast<uint64_t>(run)))) {
+                return false;
+            }
+        }
+        if (covered != w) {
+            return false;
+        }
+    }
+    return r.left == 0;
+}
+
+// Deeper run-length rows, which the library rebuilds code by code into the
+// sprite's memory: little-endian codes of `code_bytes`, a positive one before
+// that many pixels of `pixel_bytes`, a negative one a skip, the depth's mask
+// colour the end of a row. Each code, pixel and row end takes `code_bytes` of
+// memory, and all of them must fit in the size the sprite declared, which is
+// all the library allocates.
+bool rle_deep_rows_whole(Reader &r, uint32_t w, uint32_t h, uint64_t memory, int code_bytes,
+                         int pixel_bytes)
+{
+    const uint32_t row_end = code_bytes == 2 ? 0xf81f : 0xff00ff;
+    uint64_t used = 0;
+    for (uint32_t y = 0; y < h; ++y) {
+        uint64_t covered = 0;
+        for (;;) {
+            const uint8_t *b = nullptr;
+            if (!take(r, code_bytes, &b)) {
+                return false;
+            }
+            used += code_bytes;
+            uint32_t code = b[0] | uint32_t{b[1]} << 8;
+            int64_t run = static_cast<int16_t>(code);
+            if (code_bytes == 4) {
+                code |= uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
+                run = static_cast<int32_t>(code);
+            }
+            if (code == row_end) {
+                break;
+            }
+            covered += run > 0 ? run : -run;
+            if (covered > w) {
+                return false;
+            }
+            if (run > 0) {
+                used += static_cast<uint64_t>(run) * code_bytes;
+                if (!take(r, static_cast<uint64_t>(run) * pixel_bytes)) {
+                    return false;
+                }
+            }
+        }
+        if (covered != w) {
+            return false;
+        }
+    }
+    return used <= memory;
+}
+
+// A run-length sprite: its depth (-32 for 32 bits with alpha), width, height
+// and size in memory, then its rows.
+bool rle_sprite_whole(Reader &r)
+{
+    uint32_t bits = 0;
+    uint32_t w = 0;
+    uint32_t h = 0;
+    uint32_t memory = 0;
+    if (!get_u16(r, bits) || !get_u16(r, w) || !get_u16(r, h) || !get_u32(r, memory) ||
+        w == 0 || h == 0 || memory > INT32_MAX) {
+        return false;
+    }
+    switch (as_signed16(bits)) {
+    case 8: {
+        const uint8_t *rows = nullptr;
+        return take(r, memory, &rows) && rle8_rows_whole(Reader{rows, memory}, w, h);
+    }
+    case 15:
+    case 16:
+        return rle_deep_rows_whole(r, w, h, memory, 2, 2);
+    case 24:
+    case 32:
+        return rle_deep_rows_whole(r, w, h, memory, 4, 3);
+    case -32:
+        return rle_deep_rows_whole(r, w, h, memory, 4, 4);
+    default:
+        return false;
+    }
+}
+
 bool content_whole(uint32_t type, const uint8_t *bytes, size_t size, int depth)
 {
     Reader r{bytes, size};
@@ -238,18 +383,16 @@ bool content_whole(uint32_t type, const uint8_t *bytes, size_t size, int depth)
     case DAT_C_SPRITE:
     case DAT_XC_SPRITE:
         return bitmap_whole(r);
-    case DAT_SAMPLE:
-    case DAT_MIDI:
-    case DAT_PATCH:
-    case DAT_FLI:
     case DAT_RLE_SPRITE:
-    case DAT_PALETTE:
-        // The game's datafiles hold bitmaps and fonts only. The library's own
-        // loaders for these kinds trust their sizes too (a short run-length
-        // sprite makes it free memory twice), so they are refused unread.
-        return false;
+        return rle_sprite_whole(r);
+    case DAT_SAMPLE:
+        return sample_whole(r);
+    case DAT_MIDI:
+        return midi_whole(r);
     default:
-        return true;  // any other kind is kept as a plain block of bytes
+        // Palettes, patches, animations and any other kind are kept as plain
+        // blocks of bytes, which the library copies whole.
+        return true;
     }
 }
 

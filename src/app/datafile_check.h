@@ -9,7 +9,9 @@
 
 // Called by start-up before loading "font.dat" and "sprites.dat": true when
 // the file is a datafile, compressed or not, whose objects, properties, nested
-// datafiles, bitmaps and fonts all hold the data their headers declare.
+// datafiles, bitmaps, fonts, run-length sprites, samples and MIDI pieces all
+// hold the data their headers declare. Objects of other kinds (palettes,
+// animations, anything else) are blocks of bytes the library copies whole.
 bool datafile_loadable(const char *name);
 
 // The same check on the bytes of a file. Safe on any input.

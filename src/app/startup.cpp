@@ -43,8 +43,9 @@ void init_system()
     // Without an X display the library cannot start, and its next call would
     // crash; nothing can show a message box either, so say it on stderr.
     if (allegro_init() != 0) {
-        std::fprintf(stderr, "quasmoor: cannot start the display (no X display reachable?) %s\n",
-                     allegro_error);
+        // The library's reason follows when it gave one.
+        std::fprintf(stderr, "quasmoor: cannot start the display (no X display reachable?)%s%s\n",
+                     allegro_error[0] != 0 ? ": " : "", allegro_error);
         std::exit(1);
     }
     set_window_title("Quasmoor");
@@ -73,7 +74,9 @@ void init_system()
     }
     clear_bitmap(game.back_buffer);
     clear_bitmap(screen);
-    prepare_message_box();
+    if (!prepare_message_box()) {
+        fail_startup("Error creating the pause box's background store", allegro_error);
+    }
     load_palette();
     set_palette(game.game_palette);
     load_sprites();

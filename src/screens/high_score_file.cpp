@@ -40,21 +40,34 @@ bool write_rows(FILE *file, const HighScoreTable &rows)
 
 }  // namespace
 
-void read_line(FILE *file, char *destination, size_t capacity)
+void read_line(FILE *file, char *destination)
+{
+    size_t stored = 0;
+    int c = std::fgetc(file);
+    while (c != EOF && c != '\n') {
+        destination[stored] = static_cast<char>(c);
+        ++stored;
+        if (stored == LINE_LIMIT) {
+            break;  // the rest of the line is read as the next one
+        }
+        c = std::fgetc(file);
+    }
+    destination[stored] = 0;
+}
+
+void read_name_line(FILE *file, char *name)
 {
     size_t stored = 0;
     int c = std::fgetc(file);
     while (c != EOF && c != '\n') {
         // Guards the row: the rest of an overlong line is dropped, not stored.
-        if (stored + 1 < capacity) {
-            destination[stored] = static_cast<char>(c);
+        if (stored + 1 < NAME_ROW_SIZE) {
+            name[stored] = static_cast<char>(c);
             ++stored;
         }
         c = std::fgetc(file);
     }
-    if (capacity > 0) {
-        destination[stored] = 0;
-    }
+    name[stored] = 0;
 }
 
 int32_t score_from_text(const char *text)
@@ -72,11 +85,11 @@ int32_t score_from_text(const char *text)
 
 void read_high_score_rows(FILE *file, HighScoreTable &rows)
 {
-    char score_line[NAME_ROW_SIZE];
+    char score_line[LINE_LIMIT + 1];
     for (int i = 1; i <= HIGH_SCORE_ROWS; ++i) {
         clear_row(rows[i]);
-        read_line(file, rows[i].name, sizeof rows[i].name);
-        read_line(file, score_line, sizeof score_line);
+        read_name_line(file, rows[i].name);
+        read_line(file, score_line);
         rows[i].score = score_from_text(score_line);
     }
 }

@@ -48,11 +48,20 @@ constexpr DefaultHighScore DEFAULT_HIGH_SCORES[HIGH_SCORE_ROWS] = {
     {"Ulrich the Clock Winder", 500},
 };
 
-// Reads one line into destination (capacity bytes), without its newline and
-// always zero-ended. Characters beyond capacity - 1 are read and dropped up
-// to the newline, so the next read starts on the next line. At the end of
-// the file it stores what it found, possibly nothing.
-void read_line(FILE *file, char *destination, size_t capacity);
+// The most characters read_line stores of one line.
+constexpr size_t LINE_LIMIT = 59;
+
+// Reads one line into destination (LINE_LIMIT + 1 bytes), without its
+// newline and always zero-ended. It stops after LINE_LIMIT characters: the
+// rest of a longer line, newline included, is read as the next line. At the
+// end of the file it stores what it found, possibly nothing. Score lines are
+// read so.
+void read_line(FILE *file, char *destination);
+
+// Reads a name line into a row of NAME_ROW_SIZE bytes, zero-ended: its first
+// 39 characters. The rest of a longer line is read and dropped up to the
+// newline, so the score line still follows its name.
+void read_name_line(FILE *file, char *name);
 
 // A score line as an integer: automatic base (0x10 is 16, 010 is 8), leading
 // blanks and a sign allowed, 0 when no number; clamped to 32 bits.

@@ -19,6 +19,11 @@ bool is_name_key(int key, const char *name)
 {
     int scancode = key >> 8;
     int character = key & 0xff;
+    // With Ctrl held the letters deliver control characters: a newline or a
+    // carriage return in a name would split its line in the high-score file.
+    if (character < ' ' || character > '~') {
+        return false;
+    }
     if (scancode >= KEY_A && scancode <= KEY_Z) {
         return true;
     }

@@ -73,11 +73,12 @@ void restore_background(const Area &area)
 
 }  // namespace
 
-void prepare_message_box()
+bool prepare_message_box()
 {
     if (saved_area == nullptr) {
         saved_area = create_bitmap(game.back_buffer->w, game.back_buffer->h);
     }
+    return saved_area != nullptr;
 }
 
 int show_message_box(int x1, int y1, int x2, int y2, int outer_colour, int middle_colour,
@@ -97,7 +98,6 @@ int show_message_box(int x1, int y1, int x2, int y2, int outer_colour, int middl
     const int first_step = h > 0 ? w / 2 - (2 * w) / h : 0;
 
     // Columns x1 .. x2 - 1 and rows y1 .. y2: every step draws inside them.
-    prepare_message_box();
     const Area area = area_under_box(x1, y1, x2, y2);
     save_background(area);
 

@@ -4,7 +4,8 @@
 
 // Called by init_system once the back buffer exists: makes the store for the
 // play field under a box, so that no box allocates while the game runs.
-void prepare_message_box();
+// False when it cannot be made; start-up then ends with a message.
+bool prepare_message_box();
 
 // Returns the character of the key that closed the box. The text is drawn
 // verbatim, never used as a format.

@@ -326,6 +326,24 @@ def lethal(saved):
     return harness.saved_game_bytes(state)
 
 
+def start_a_lost_game(game, score=None):
+    """Starts the game and plays it to the game-over story: a new game saved
+    with ESC, made lethal (no ship left, a shot about to strike), continued.
+    With a score, the saved game holds that score when it is lost."""
+    game.start()
+    reader, field = screens.MenuReader(game), screens.Field(game)
+    new_game(game, reader, field)
+    menu = escape_to_menu(game, reader)
+    saved = lethal(game.read('game.sav'))
+    if score is not None:
+        state = harness.parse_saved_game(saved)
+        state['score'] = score
+        saved = harness.saved_game_bytes(state)
+    game.write('game.sav', saved)
+    lose_the_game(game, reader, field, menu)
+    return reader, field
+
+
 def lose_the_game(game, reader, field, menu):
     """Continues a lethal saved game; returns once the game-over story shows."""
     choose(game, reader, menu, 2)

@@ -69,6 +69,36 @@ def font_of_mixed_ranges():
                      content])
 
 
+def with_objects_of_other_kinds(name):
+    """A datafile of the game with objects a modder may add after its own: a
+    palette, samples, a MIDI piece, an animation and run-length sprites."""
+    rle8 = struct.pack('>hHHi', 8, 4, 2, 8) + bytes((1, 7, 0xfe, 1, 7, 0, 0xfc, 0))
+    piece = b'\x00\x90\x40\x40\x60\x80\x40\x00'
+    extra = [
+        ('PAL ', original('quasmoor.pal')[:1024]),
+        ('SAMP', struct.pack('>hHi', 8, 11025, 6) + bytes(range(6))),
+        ('SAMP', struct.pack('>hHi', -16, 22050, 2) + bytes(8)),
+        ('MIDI', struct.pack('>HI', 96, len(piece)) + piece + bytes(4 * 31)),
+        ('FLIC', bytes((0x80, 0, 0, 0, 0x11, 0xaf)) + bytes(122)),
+        ('RLE ', rle8),
+        ('RLE ', rle16()),
+    ]
+    objects = datafile_objects(original(name))
+    return datafile(objects + [datafile_object(kind.encode(), content) for kind, content in extra])
+
+
+def rle16(memory=None):
+    """A 4 x 2 run-length sprite of 16 bits, whose rows take 16 bytes of
+    memory; with a memory given, it declares that much instead."""
+    end = struct.pack('<H', 0xf81f)
+    rows = struct.pack('<HHhHH', 1, 0x07e0, -2, 1, 0x001f) + end + struct.pack('<h', -4) + end
+    return struct.pack('>hHHi', 16, 4, 2, len(rows) if memory is None else memory) + rows
+
+
+def datafile_object(kind, content):
+    return kind + struct.pack('>II', len(content), len(content)) + content
+
+
 def bmp_header(width, height, bits=8, compression=0, pixels=b''):
     table = bytes(1024)
     offset = 14 + 40 + len(table)
@@ -106,6 +136,12 @@ def stopping_cases():
         ('font.dat cut in half', 'font.dat', lambda: half('font.dat')),
         ('font.dat cut to 60 bytes', 'font.dat', lambda: original('font.dat')[:60]),
         ('sprites.dat as font.dat', 'font.dat', lambda: original('sprites.dat')),
+        # The library freed memory twice on an empty run-length sprite, and
+        # wrote past one whose rows need more memory than it declares.
+        ('sprites.dat with an empty run-length sprite', 'sprites.dat',
+         lambda: sprites_with(lambda o: o + [datafile_object(b'RLE ', b'')])),
+        ('sprites.dat with a run-length sprite short of memory', 'sprites.dat',
+         lambda: sprites_with(lambda o: o + [datafile_object(b'RLE ', rle16(4))])),
         # The library freed such a font's glyphs as the wrong kind.
         ('font.dat mixing 1-bit and 8-bit glyphs', 'font.dat', font_of_mixed_ranges),
     ]
@@ -146,6 +182,22 @@ class DataFiles(unittest.TestCase):
                 self.assertIsNotNone(message, 'no message box')
                 self.assertIn(name, message.split('\n')[0], 'the message names another file')
                 self.no_crash(game, case)
+
+    def test_datafiles_with_objects_of_other_kinds_reach_the_menu(self):
+        # Such objects are well formed and ignored: the game starts as ever.
+        for name in ('sprites.dat', 'font.dat'):
+            files = {name: with_objects_of_other_kinds(name)}
+            with self.subTest(case=name), harness.Game('other-kinds', files=files) as game:
+                game.start()
+                reader = screens.MenuReader(game)
+                game.wait_for(lambda s: game.process.poll() is not None or reader(s),
+                              'the title menu or the end of the game')
+                self.assertIsNone(game.process.poll(), 'the game ended: %r' % game.message())
+                self.assertIsNone(game.message(), 'a message box')
+                menu = screens.wait_for_menu(game, reader)
+                faults.choose(game, reader, menu, 7)
+                self.assertEqual(game.wait_exit(), 0, '"Exit to OS" did not end the game')
+                self.no_crash(game, name)
 
     def test_a_damaged_title_picture_leaves_the_menu_on_black(self):
         for case, content in PICTURE_CASES:

@@ -49,18 +49,6 @@ def kill_during(game, rng, key, temporary, latest):
         how, elapsed, caught or 'none'), caught
 
 
-def start_a_lost_game(game):
-    """Starts the game and plays it to the game-over story: a new game saved
-    with ESC, made lethal (no ship left, a shot about to strike), continued."""
-    game.start()
-    reader, field = screens.MenuReader(game), screens.Field(game)
-    faults.new_game(game, reader, field)
-    menu = faults.escape_to_menu(game, reader)
-    game.write('game.sav', faults.lethal(game.read('game.sav')))
-    faults.lose_the_game(game, reader, field, menu)
-    return reader, field
-
-
 class KilledWrites(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -147,7 +135,7 @@ class KilledWrites(unittest.TestCase):
             game = faults.FaultGame('killed-table',
                                     files={'hiscores.lst': screens.write_scores(TABLE)})
             try:
-                start_a_lost_game(game)
+                faults.start_a_lost_game(game)
                 # The table is written after the story fades out (about 0.4 s).
                 how, stray = kill_during(game, rng, 'Return', ('hiscores.lst.new',), 1.0)
                 table = game.read('hiscores.lst')
@@ -167,7 +155,7 @@ class KilledWrites(unittest.TestCase):
         """The game started again beside the temporary table of a killed
         write writes its table as ever, and leaves no temporary file."""
         game.write('hiscores.lst', screens.write_scores(TABLE))
-        _, field = start_a_lost_game(game)
+        _, field = faults.start_a_lost_game(game)
         story = screens.game_over_story(field.palette)
         faults.press_until(game, 'Return', lambda s: not story(s), 'the game-over story')
         screens.cycling_table(game)

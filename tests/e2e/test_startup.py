@@ -54,8 +54,31 @@ class StartUp(unittest.TestCase):
             self.assertEqual(status, 1, 'exit status')
             lines = stderr.splitlines()
             self.assertEqual(len(lines), 1, 'stderr: %r' % stderr)
-            self.assertIn('display', lines[0].lower(), 'stderr: %r' % stderr)
+            # The library's reason, when it gives one, follows a colon.
+            self.assertRegex(lines[0], r'^quasmoor: cannot start the display '
+                             r'\(no X display reachable\?\)(: \S(.*\S)?)?$')
             self.assertIsNone(game.message(), 'a message box without a display')
+
+    def test_a_bitmap_that_cannot_be_made_ends_with_a_message_and_status_1(self):
+        # The bitmaps start-up makes, in order: the back buffer, then the
+        # store for the play field under the pause box.
+        library = os.environ['QUASMOOR_FAIL_CREATE_BITMAP_LIBRARY']
+        asan = os.environ.get('ASAN_OPTIONS')
+        cases = ((1, 'Error creating the back buffer'),
+                 (2, "Error creating the pause box's background store"))
+        for call, first_line in cases:
+            env = dict(os.environ, LD_PRELOAD=library, QUASMOOR_FAIL_CREATE_BITMAP=str(call),
+                       # The sanitizer's runtime need not come first.
+                       ASAN_OPTIONS=(asan + ':' if asan else '') + 'verify_asan_link_order=0')
+            with self.subTest(call=call), self.run_game('no-bitmap', env=env) as game:
+                reader = screens.MenuReader(game)
+                game.wait_for(lambda s: game.process.poll() is not None or reader(s),
+                              'the game to end or its menu')
+                self.assertIsNotNone(game.process.poll(), 'the game went on to its menu')
+                self.assertEqual(game.wait_exit(), 1, 'exit status')
+                message = game.message()
+                self.assertIsNotNone(message, 'no message box was shown')
+                self.assertEqual(message.split('\n')[0], first_line, 'message')
 
     def test_palettes_of_1024_and_1025_bytes_reach_the_title_menu(self):
         # A saved game left by an earlier run must be gone at start-up.

@@ -62,6 +62,70 @@ std::string mono_font(uint32_t first, uint32_t last, int w, int h, uint8_t row)
     return font;
 }
 
+std::string le16(uint32_t v)
+{
+    return {static_cast<char>(v), static_cast<char>(v >> 8)};
+}
+
+std::string le32(uint32_t v)
+{
+    return le16(v & 0xffff) + le16(v >> 16);
+}
+
+// An 8-bit sample of `frames` frames, stereo when `stereo`.
+std::string sample8(uint32_t frames, bool stereo)
+{
+    return be16(stereo ? 0x10000 - 8 : 8) + be16(11025) + be32(frames) +
+           std::string(frames * (stereo ? 2 : 1), '\x40');
+}
+
+// A MIDI piece whose first track holds `track` and the other 31 are empty.
+std::string midi(const std::string &track)
+{
+    std::string piece = be16(96) + be32(track.size()) + track;
+    for (int n = 1; n < MIDI_TRACKS; ++n) {
+        piece += be32(0);
+    }
+    return piece;
+}
+
+// A 4x2 run-length sprite of 8 bits: row 0 is one pixel, a skip of two and
+// one pixel; row 1 a skip of four.
+const std::string RLE8_ROWS = std::string("\x01\x07\xfe\x01\x07\x00\xfc\x00", 8);
+
+std::string rle8(const std::string &rows, int w = 4, int h = 2)
+{
+    return be16(8) + be16(w) + be16(h) + be32(rows.size()) + rows;
+}
+
+// The same sprite in 16 bits: 16-bit codes and pixels, rows ended by the
+// depth's mask colour, as much memory as the stream.
+std::string rle16_rows()
+{
+    const std::string end = le16(0xf81f);
+    return le16(1) + le16(0x07e0) + le16(0x10000 - 2) + le16(1) + le16(0x001f) + end +
+           le16(0x10000 - 4) + end;
+}
+
+std::string rle16(const std::string &rows, uint32_t memory)
+{
+    return be16(16) + be16(4) + be16(2) + be32(memory) + rows;
+}
+
+// In 32 bits: 32-bit codes, 3-byte pixels (4 with alpha), 4 bytes of memory
+// for every code and pixel.
+std::string rle32_rows(bool alpha)
+{
+    const std::string pixel = alpha ? std::string("\x10\x20\x30\xff", 4) : "\x10\x20\x30";
+    const std::string end = le32(0xff00ff);
+    return le32(1) + pixel + le32(0xfffffffe) + le32(1) + pixel + end + le32(0xfffffffc) + end;
+}
+
+std::string rle32(const std::string &rows, bool alpha, uint32_t memory = 32)
+{
+    return be16(alpha ? 0x10000 - 32 : 32) + be16(4) + be16(2) + be32(memory) + rows;
+}
+
 // A valid LZSS stream that holds literals only: a flag byte of eight 1 bits
 // before every eight bytes.
 std::string literal_lzss(const std::string &plain)
@@ -148,6 +212,31 @@ TEST(DatafileCheck, WhatPassesLoadsAsBuilt)
                                       mono_font(101, 126, 6, 8, 0x70).substr(4))}),
          DAT_FONT, -1},
         {"nested datafile", nested(2), DAT_FILE, -1},
+        // Objects of other kinds beside the bitmaps and fonts are ignored.
+        {"bitmap and palette", datafile({object("BMP ", bitmap8(3, 2, 9)),
+                                         object("PAL ", std::string(1024, '\x3f'))}),
+         DAT_BITMAP, 9},
+        {"bitmap and samples",
+         datafile({object("BMP ", bitmap8(3, 2, 9)), object("SAMP", sample8(4, false)),
+                   object("SAMP", be16(0x10000 - 16) + be16(22050) + be32(3) +
+                                      std::string(12, '\x01'))}),
+         DAT_BITMAP, 9},
+        {"bitmap and MIDI piece",
+         datafile({object("BMP ", bitmap8(3, 2, 9)),
+                   object("MIDI", midi(std::string("\x00\x90\x40\x40\x60\x80\x40\x00", 8)))}),
+         DAT_BITMAP, 9},
+        {"bitmap, animation and patch",
+         datafile({object("BMP ", bitmap8(3, 2, 9)), object("FLIC", std::string(128, '\x11')),
+                   object("PAT ", "GF1PATCH110")}),
+         DAT_BITMAP, 9},
+        {"bitmap and run-length sprites",
+         datafile({object("BMP ", bitmap8(3, 2, 9)), object("RLE ", rle8(RLE8_ROWS)),
+                   object("RLE ", rle16(rle16_rows(), 16)), object("RLE ", rle32(rle32_rows(false), false)),
+                   object("RLE ", rle32(rle32_rows(true), true))}),
+         DAT_BITMAP, 9},
+        {"packed bitmap and sample",
+         datafile({packed_object("BMP ", bitmap8(3, 2, 9)), packed_object("SAMP", sample8(9, true))}),
+         DAT_BITMAP, 9},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -163,6 +252,99 @@ TEST(DatafileCheck, WhatPassesLoadsAsBuilt)
             EXPECT_EQ(text_length(static_cast<FONT *>(data[0].dat), "Hi"), 12);
         }
         unload_datafile(data);
+    }
+}
+
+TEST(DatafileCheck, ObjectsOfOtherKindsLoadAsBuilt)
+{
+    const std::string bytes = datafile(
+        {object("PAL ", std::string(1024, '\x3f')), object("SAMP", sample8(5, true)),
+         object("MIDI", midi(std::string("\x00\xff\x2f\x00", 4))), object("RLE ", rle8(RLE8_ROWS)),
+         object("RLE ", rle16(rle16_rows(), 16)), object("RLE ", rle32(rle32_rows(true), true)),
+         object("FLIC", std::string(128, '\x11'))});
+    ASSERT_TRUE(loadable(bytes));
+    write_file("kinds.dat", bytes);
+    DATAFILE *data = load_datafile("kinds.dat");
+    ASSERT_NE(data, nullptr);
+    const int types[] = {DAT_PALETTE, DAT_SAMPLE,     DAT_MIDI, DAT_RLE_SPRITE,
+                         DAT_RLE_SPRITE, DAT_RLE_SPRITE, DAT_FLI,  DAT_END};
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_EQ(data[i].type, types[i]) << "object " << i;
+    }
+    EXPECT_EQ(data[0].size, 1024);
+    EXPECT_EQ(static_cast<const unsigned char *>(data[0].dat)[1023], 0x3f);
+    const SAMPLE *sample = static_cast<SAMPLE *>(data[1].dat);
+    EXPECT_EQ(sample->bits, 8);
+    EXPECT_EQ(sample->stereo, TRUE);
+    EXPECT_EQ(sample->len, 5u);
+    EXPECT_EQ(static_cast<const unsigned char *>(sample->data)[9], 0x40);
+    const MIDI *piece = static_cast<MIDI *>(data[2].dat);
+    EXPECT_EQ(piece->divisions, 96);
+    EXPECT_EQ(piece->track[0].len, 4);
+    EXPECT_EQ(piece->track[1].data, nullptr);
+    // The 8-bit sprite draws as its rows say: a pixel, two skipped, a pixel.
+    BITMAP *canvas = create_bitmap(4, 2);
+    clear_to_color(canvas, 3);
+    draw_rle_sprite(canvas, static_cast<RLE_SPRITE *>(data[3].dat), 0, 0);
+    EXPECT_EQ(getpixel(canvas, 0, 0), 7);
+    EXPECT_EQ(getpixel(canvas, 1, 0), 3);
+    EXPECT_EQ(getpixel(canvas, 3, 0), 7);
+    EXPECT_EQ(getpixel(canvas, 0, 1), 3);
+    destroy_bitmap(canvas);
+    for (int i = 4; i <= 5; ++i) {
+        const RLE_SPRITE *sprite = static_cast<RLE_SPRITE *>(data[i].dat);
+        EXPECT_EQ(sprite->w, 4) << "object " << i;
+        EXPECT_EQ(sprite->h, 2) << "object " << i;
+    }
+    EXPECT_EQ(data[6].size, 128);
+    unload_datafile(data);
+}
+
+TEST(DatafileCheck, SpritesWithObjectsAddedByTheDatToolPass)
+{
+    // What a modder gets by adding a palette, sounds, a MIDI piece, an
+    // animation and run-length sprites of every depth to the game's sprites
+    // with the library's own tool.
+    std::string piece = std::string("\x00\x90\x40\x40\x60\x80\x40\x00\x00\xff\x2f\x00", 12);
+    write_file("tune.mid", "MThd" + be32(6) + be16(0) + be16(1) + be16(96) + "MTrk" +
+                               be32(piece.size()) + piece);
+    write_file("clip.fli", std::string("\x80\x00\x00\x00\x11\xaf", 6) + std::string(122, '\0'));
+    write_file("modded.dat", read_file("sprites.dat"));
+    struct Addition {
+        const char *options;
+        const char *file;
+    };
+    const Addition additions[] = {
+        {"-t PAL", "title.bmp"},  {"-t SAMP", "pop.wav"},         {"-t SAMP", "death.wav"},
+        {"-t MIDI", "tune.mid"},  {"-t FLI", "clip.fli"},         {"-t RLE", "wongame.bmp"},
+        {"-bpp 15 -t RLE", "title.bmp"}, {"-bpp 16 -t RLE", "title.bmp"},
+        {"-bpp 24 -t RLE", "title.bmp"}, {"-bpp 32 -t RLE", "title.bmp"},
+    };
+    int added = 0;
+    for (const Addition &addition : additions) {
+        // Each object from a copy of its own, so no object replaces another.
+        std::string copy = "added" + std::to_string(added++) + "_" + addition.file;
+        write_file(copy, read_file(addition.file));
+        std::string command = std::string("dat -n0 -s1 modded.dat ") + addition.options + " -a " +
+                              copy + " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    DATAFILE *data = load_datafile("modded.dat");
+    ASSERT_NE(data, nullptr);
+    int count = 0;
+    int rle_sprites = 0;
+    while (data[count].type != DAT_END) {
+        rle_sprites += data[count].type == DAT_RLE_SPRITE ? 1 : 0;
+        ++count;
+    }
+    unload_datafile(data);
+    EXPECT_EQ(count, 31 + added);
+    EXPECT_EQ(rle_sprites, 5);
+    EXPECT_TRUE(datafile_loadable("modded.dat"));
+    for (const char *level : {"-c1", "-c2"}) {
+        std::string command = std::string("dat ") + level + " modded.dat >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_TRUE(datafile_loadable("modded.dat")) << level;
     }
 }
 
@@ -223,10 +405,47 @@ TEST(DatafileCheck, DamagedCountsAndSizesAreRefused)
         {"nine nested datafiles", nested(9)},
         // The library frees memory twice on a run-length sprite with no data.
         {"empty run-length sprite", datafile({object("RLE ", "")})},
-        {"sample beside a bitmap",
-         datafile({object("BMP ", pixels), object("SAMP", be16(8) + be16(11025) + be32(4) +
-                                                            std::string(4, '\0'))})},
-        {"palette", datafile({object("PAL ", std::string(1024, '\0'))})},
+        {"sample one byte short", datafile({object("SAMP", sample8(4, false).substr(0, 11))})},
+        {"stereo sample one frame short",
+         datafile({object("SAMP", sample8(4, true).substr(0, 14))})},
+        {"16-bit sample read as 8-bit sizes",
+         datafile({object("SAMP", be16(16) + be16(11025) + be32(4) + std::string(4, '\0'))})},
+        {"sample of 12 bits", datafile({object("SAMP", be16(12) + sample8(4, false).substr(2))})},
+        {"sample of four billion frames",
+         datafile({object("SAMP", be16(8) + be16(11025) + be32(0xffffffffu) + std::string(64, 0))})},
+        {"MIDI track longer than the piece", datafile({object("MIDI", be16(96) + be32(40) + "MTrk")})},
+        {"MIDI piece without all its tracks",
+         datafile({object("MIDI", midi("").substr(0, 2 + 4 * (MIDI_TRACKS - 1)))})},
+        {"MIDI track of negative length",
+         datafile({object("MIDI", be16(96) + be32(0xfffffff0u) + midi("").substr(6))})},
+        {"run-length sprite of 12 bits", datafile({object("RLE ", be16(12) + rle8(RLE8_ROWS).substr(2))})},
+        {"run-length sprite without width",
+         datafile({object("RLE ", rle8(std::string(2, '\0'), 0, 2))})},
+        {"8-bit rows one byte short of their size",
+         datafile({object("RLE ", rle8(RLE8_ROWS).substr(0, 17))})},
+        {"8-bit rows shorter than their size", datafile({object("RLE ", rle8(RLE8_ROWS + std::string(1, '\0')))})},
+        {"8-bit row wider than the sprite", datafile({object("RLE ", rle8(RLE8_ROWS, 3))})},
+        {"8-bit row narrower than the sprite", datafile({object("RLE ", rle8(RLE8_ROWS, 5))})},
+        {"8-bit rows fewer than the height", datafile({object("RLE ", rle8(RLE8_ROWS, 4, 3))})},
+        {"8-bit run past its rows",
+         datafile({object("RLE ", rle8(std::string("\x04\x01\x02\x00\xfc\x00", 6)))})},
+        // The library rebuilds deeper rows into the memory the sprite
+        // declares, and would write past it.
+        {"16-bit rows larger than their memory", datafile({object("RLE ", rle16(rle16_rows(), 15))})},
+        {"32-bit rows larger than their memory",
+         datafile({object("RLE ", rle32(rle32_rows(false), false, 31))})},
+        {"32-bit rows with alpha read as without",
+         datafile({object("RLE ", rle32(rle32_rows(true), false))})},
+        {"16-bit row without its end",
+         datafile({object("RLE ", rle16(rle16_rows().substr(0, 14), 16))})},
+        {"16-bit rows of the 15-bit end", [] {
+             std::string rows = rle16_rows();
+             rows[10] = '\x1f';
+             rows[11] = '\x7c';
+             return datafile({object("RLE ", rle16(rows, 16))});
+         }()},
+        {"16-bit row wider than the sprite",
+         datafile({object("RLE ", be16(16) + be16(3) + be16(2) + be32(16) + rle16_rows())})},
     };
     for (const Case &c : cases) {
         EXPECT_FALSE(loadable(c.bytes)) << c.name;
@@ -241,7 +460,10 @@ TEST(DatafileCheck, EveryTruncationIsRefused)
     const std::vector<std::string> files = {
         read_file("font.dat"), read_file("sprites.dat"), ONE_FONT,
         datafile({packed_object("BMP ", bitmap8(5, 3, 11))}),
-        "slh!" + literal_lzss(ONE_BITMAP.substr(4))};
+        "slh!" + literal_lzss(ONE_BITMAP.substr(4)),
+        datafile({object("SAMP", sample8(4, true)), object("MIDI", midi("\x00\xff\x2f\x00")),
+                  object("RLE ", rle8(RLE8_ROWS)), object("RLE ", rle16(rle16_rows(), 16)),
+                  object("RLE ", rle32(rle32_rows(true), true))})};
     for (size_t f = 0; f < files.size(); ++f) {
         const std::string &whole = files[f];
         ASSERT_TRUE(loadable(whole)) << "file " << f;

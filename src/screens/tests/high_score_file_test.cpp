@@ -73,7 +73,17 @@ TEST_F(HighScoreFile, DamagedAndHostileFilesReadAsTheirWholeEntries)
         {"long name keeps 39, drops the rest of its line",
          name_39 + "OVERFLOW-OVERFLOW-OVERFLOW\n12\nB\n3\n", {{name_39, 12}, {"B", 3}}},
         {"very long name without a newline", std::string(5000, 'x'), {{std::string(39, 'x'), 0}}},
-        {"long score line", "Ann\n" + score_80 + "\nBob\n5\n", {{"Ann", INT32_MAX}, {"Bob", 5}}},
+        // A score line stops after 59 characters; the rest is the next line.
+        {"long score line", "Ann\n" + score_80 + "\nBob\n5\n",
+         {{"Ann", INT32_MAX}, {std::string(21, '1'), 0}, {"5", 0}}},
+        {"score after 42 blanks", "Ann\n" + std::string(42, ' ') + "700\nBob\n5\n",
+         {{"Ann", 700}, {"Bob", 5}}},
+        {"octal score after 45 zeros", "Ann\n" + std::string(45, '0') + "17\nBob\n5\n",
+         {{"Ann", 15}, {"Bob", 5}}},
+        {"score line of exactly 59 characters", "Ann\n" + std::string(56, ' ') + "123\nBob\n5\n",
+         {{"Ann", 123}, {"", 0}, {"5", 0}}},  // its newline is the next line
+        {"score line of 58 characters", "Ann\n" + std::string(55, ' ') + "123\nBob\n5\n",
+         {{"Ann", 123}, {"Bob", 5}}},
         {"garbage scores", "A\nabc\nB\n12abc\nC\n-\nD\n  -42 \n",
          {{"A", 0}, {"B", 12}, {"C", 0}, {"D", -42}}},
         {"numbers beyond 32 bits",
@@ -108,19 +118,32 @@ TEST_F(HighScoreFile, ScoreLinesConvertWithAutomaticBase)
     }
 }
 
-TEST_F(HighScoreFile, ReadLineNeverWritesPastItsCapacity)
+TEST_F(HighScoreFile, ReadLinesNeverWritePastTheirRows)
 {
-    write_file("lines.txt", std::string(60, 'a') + "\nsecond\n\nlast");
+    write_file("lines.txt", std::string(130, 'a') + "\nsecond\n\nlast");
     FILE *file = std::fopen("lines.txt", "r");
     ASSERT_NE(file, nullptr);
-    char buffer[48];
-    const std::vector<std::string> expected = {std::string(39, 'a'), "second", "", "last", ""};
-    for (const std::string &line : expected) {
+    char buffer[80];
+    // A line stops after 59 characters and goes on as the next line.
+    const std::vector<std::string> lines = {std::string(59, 'a'), std::string(59, 'a'),
+                                            std::string(12, 'a'), "second", "", "last", ""};
+    for (const std::string &line : lines) {
         std::memset(buffer, 0x55, sizeof buffer);
-        read_line(file, buffer, NAME_ROW_SIZE);
+        read_line(file, buffer);
         EXPECT_EQ(std::string(buffer), line);
-        for (size_t i = NAME_ROW_SIZE; i < sizeof buffer; ++i) {
+        for (size_t i = LINE_LIMIT + 1; i < sizeof buffer; ++i) {
             EXPECT_EQ(buffer[i], 0x55) << "byte " << i << " written after line \"" << line << "\"";
+        }
+    }
+    std::rewind(file);
+    // A name keeps 39 characters and drops the rest of its line.
+    const std::vector<std::string> names = {std::string(39, 'a'), "second", "", "last", ""};
+    for (const std::string &name : names) {
+        std::memset(buffer, 0x55, sizeof buffer);
+        read_name_line(file, buffer);
+        EXPECT_EQ(std::string(buffer), name);
+        for (size_t i = NAME_ROW_SIZE; i < sizeof buffer; ++i) {
+            EXPECT_EQ(buffer[i], 0x55) << "byte " << i << " written after name \"" << name << "\"";
         }
     }
     std::fclose(file);

@@ -27,6 +27,11 @@ TEST_F(HighScores, NameEntryKeys)
     const int slash = KEY_SLASH << 8 | '/', escape = KEY_ESC << 8 | 27;
     const int up = KEY_UP << 8, tab = KEY_TAB << 8 | '\t', pad_enter = KEY_ENTER_PAD << 8 | 13;
     const int backspace = KEY_BACKSPACE << 8 | 8;
+    // Ctrl+letters deliver control characters, Alt+letters may deliver none.
+    const int ctrl_j = KEY_J << 8 | '\n', ctrl_m = KEY_M << 8 | '\r', ctrl_h = KEY_H << 8 | 8;
+    const int ctrl_a = KEY_A << 8 | 1, alt_a = KEY_A << 8, ctrl_minus = KEY_MINUS << 8 | 31;
+    const int shift_stop = KEY_STOP << 8 | '>', accented_e = KEY_E << 8 | 0xe9;
+    const int delete_character = KEY_Z << 8 | 127;
     struct Case {
         const char *name;
         std::vector<int> keys;
@@ -38,6 +43,9 @@ TEST_F(HighScores, NameEntryKeys)
         {"only the first full stop", {stop, a, stop, z, stop}, ".az"},
         {"a full stop again once the first is removed", {stop, backspace, stop}, "."},
         {"other keys ignored", {exclam, percent, slash, escape, up, tab, pad_enter, a}, "a"},
+        {"control characters and no character ignored",
+         {ctrl_j, a, ctrl_m, ctrl_h, ctrl_a, alt_a, ctrl_minus, delete_character, z}, "az"},
+        {"only printable characters", {accented_e, shift_stop, space, shift_a}, "> A"},
         {"stops growing at 36", std::vector<int>(40, z), std::string(36, 'z')},
         {"backspace at 36 makes room", [&] {
              std::vector<int> keys(37, a);
