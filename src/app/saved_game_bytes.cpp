@@ -6,6 +6,7 @@
 #include <array>
 
 #include "app/game_state.h"
+#include "app/play_limits.h"
 #include "app/resources.h"
 #include "play/level_table.h"
 
@@ -98,16 +99,8 @@ constexpr int32_t level_table_max(int32_t LevelSpec::*field)
     return most;
 }
 
-// The title menu starts a game with at most 7 ships, one of them in play, and
-// no ship is ever won back; a game with none in reserve ends at the next loss.
-constexpr int32_t MOST_SPARE_SHIPS = 6;
-
 // Far above any score a game reaches, with room for what a frame can add.
 constexpr int32_t MOST_SCORE = 2000000000;
-
-// The ship's range of play: 20 columns stay free at either side.
-constexpr int32_t SHIP_LEFTMOST = 20;
-constexpr int32_t SHIP_RIGHTMOST = 277;
 
 // Far beyond any place play takes an object, and small enough that no sum of
 // a position and a size overflows: the library's sprite clipping reads

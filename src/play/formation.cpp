@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/game_state.h"
+#include "app/play_limits.h"
 #include "app/present.h"
 #include "app/resources.h"
 #include "play/frame_drawing.h"
@@ -16,15 +17,11 @@
 namespace
 {
 
-constexpr int SHOT_COLOUR_LOW = 55;
-constexpr int SHOT_COLOUR_HIGH = 63;
-constexpr int SHOT_LENGTH = 8;
 constexpr int CHIP_ZONE_FROM_BOTTOM = 60; // tips this close to the bottom strike bunkers
 constexpr int INVASION_MARGIN = 2;        // below player_y + 2 the formation has landed
 constexpr int FIRE_COOLDOWN = 9;
 constexpr int STEP_SIDEWAYS = 10;
 constexpr int STEP_DOWN = 7;
-constexpr int SIDE_MARGIN = 10;
 
 int member_count()
 {
@@ -71,7 +68,7 @@ bool move_enemy_shots()
             continue;
         }
         if (game.frame_counter % 4 == 0) {
-            pulse_shot_colour(shot, SHOT_COLOUR_LOW, SHOT_COLOUR_HIGH);
+            pulse_shot_colour(shot, ENEMY_SHOT_COLOUR_LOW, ENEMY_SHOT_COLOUR_HIGH);
         }
         ++shot.y;
         int tip = shot.y + shot.length;
@@ -145,9 +142,9 @@ void fire_one_shot()
     shot.active = FLAG_TRUE;
     shot.x = shooter.x + shooter.w / 2 + (std::rand() % 3) - 1;
     shot.y = shooter.y + shooter.h / 2;
-    shot.colour = SHOT_COLOUR_LOW;
+    shot.colour = ENEMY_SHOT_COLOUR_LOW;
     shot.colour_rising = FLAG_TRUE;
-    shot.length = SHOT_LENGTH;
+    shot.length = ENEMY_SHOT_LENGTH;
 
     // Two copies of the sound take turns, so a shot never cuts off the last one.
     // The turn is never reset: it carries over from level to level and game to game.
@@ -191,11 +188,11 @@ bool reached_side()
 {
     if (game.march_direction == 1) {
         const Enemy &right = game.enemies[rightmost_live_column()];
-        return right.x + right.w + SIDE_MARGIN > game.screen_w;
+        return right.x + right.w + FORMATION_SIDE_MARGIN > game.screen_w;
     }
     if (game.march_direction == 2) {
         const Enemy &left = game.enemies[leftmost_live_column()];
-        return left.x - SIDE_MARGIN < 0;
+        return left.x - FORMATION_SIDE_MARGIN < 0;
     }
     return false;
 }
