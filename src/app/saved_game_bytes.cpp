@@ -7,7 +7,7 @@
 
 #include "app/game_state.h"
 #include "app/play_limits.h"
-#include "app/resources.h"
+#include "app/sprites.h"
 #include "play/level_table.h"
 
 namespace {

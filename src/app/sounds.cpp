@@ -2,7 +2,7 @@
 #include <string>
 
 #include "app/game_state.h"
-#include "app/resources.h"
+#include "app/sounds.h"
 #include "app/startup.h"
 
 namespace {

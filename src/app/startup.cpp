@@ -8,8 +8,9 @@
 
 #include "app/datafile_check.h"
 #include "app/game_state.h"
-#include "app/resources.h"
 #include "app/saved_game.h"
+#include "app/sounds.h"
+#include "app/sprites.h"
 #include "screens/message_box.h"
 
 void fail_startup(const char *what, const char *detail)

@@ -8,7 +8,7 @@
 #include "app/game_state.h"
 #include "app/play_limits.h"
 #include "app/present.h"
-#include "app/resources.h"
+#include "app/sounds.h"
 #include "play/frame_drawing.h"
 #include "play/player_death.h"
 #include "play/shot_colour.h"

@@ -6,7 +6,7 @@
 #include <ctime>
 
 #include "app/play_limits.h"
-#include "app/resources.h"
+#include "app/sounds.h"
 #include "play/score_panel.h"
 #include "play/shot_colour.h"
 

@@ -4,8 +4,8 @@
 
 #include "app/game_state.h"
 #include "app/play_limits.h"
-#include "app/resources.h"
 #include "app/saved_game.h"
+#include "app/sounds.h"
 #include "screens/message_box.h"
 
 namespace
