@@ -2,7 +2,7 @@
 #include "app/datafile_check.h"
 #include "app/game_state.h"
 #include "app/sprites.h"
-#include "app/startup.h"
+#include "app/startup_failure.h"
 
 void load_sprites()
 {

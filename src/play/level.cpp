@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "app/game_state.h"
+#include "app/level_table.h"
 #include "app/play_limits.h"
 #include "app/present.h"
 #include "app/sprites.h"
-#include "play/level_table.h"
 #include "play/score_panel.h"
 #include "play/starfield.h"
 

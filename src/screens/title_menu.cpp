@@ -8,11 +8,12 @@
 #include <cstdlib>
 
 #include "app/game_state.h"
+#include "app/level_table.h"
 #include "app/picture_check.h"
 #include "app/play_limits.h"
 #include "app/present.h"
 #include "app/saved_game.h"
-#include "play/level_table.h"
+#include "play/continue_game.h"
 #include "screens/high_scores.h"
 
 namespace
