@@ -32,6 +32,9 @@ constexpr std::array<int32_t Enemy::*, 8> ENEMY_FIELDS = {
 constexpr std::array<int32_t Shot::*, 6> SHOT_FIELDS = {
     &Shot::x, &Shot::y, &Shot::length, &Shot::colour, &Shot::colour_rising, &Shot::active,
 };
+static_assert(ENEMY_FIELDS.size() * sizeof(int32_t) == sizeof(Enemy) &&
+                  SHOT_FIELDS.size() * sizeof(int32_t) == sizeof(Shot),
+              "every field of an Enemy and a Shot is in its saved list");
 
 constexpr size_t INT_SIZE = 4;
 constexpr size_t ENEMY_SIZE = ENEMY_FIELDS.size() * INT_SIZE;
