@@ -184,6 +184,11 @@ void erase_silhouettes(bool ship_lost)
     }
 }
 
+// Deliberate: the outermost live column's number is used as a member number,
+// so the column's top-row member decides, alive or not (entry 0 when no
+// column is alive). Dead members march on with the live ones, so in play it
+// stands where its column stands; a saved game's records play as they always
+// have. Pinned by FormationEdge in play/tests/formation_edge_test.cpp.
 bool reached_side()
 {
     if (game.march_direction == 1) {
