@@ -108,6 +108,9 @@ void check_invasion()
     if (row == 0) {
         return; // a cleared formation cannot land, whatever entry 0 holds
     }
+    // Deliberate: the row number times the columns is the row's last-column
+    // member, alive or not, so the height of the last column's kind decides,
+    // whichever kind is tallest. Pinned by FormationInvasion in formation_test.cpp.
     const Enemy &lowest = game.enemies[row * game.columns];
     if (lowest.y + lowest.h <= game.player_y + INVASION_MARGIN) {
         return;
