@@ -27,7 +27,7 @@ struct Enemy {
     int32_t h;            // height of the kind's frame-0 sprite
     int32_t sprite_base;  // slot of the kind's frame 0: SPR_ALIEN_FIRST + 2 * kind
     int32_t frame;        // animation frame 0 or 1, flips at every march step
-    int32_t cooldown;     // set when the member fires, counted down at each march step; never consulted
+    int32_t cooldown;     // set when it fires, counted down at each march step; never consulted
     int32_t alive;        // flag: still in the formation
 };
 
@@ -62,19 +62,21 @@ constexpr int ENEMY_SHOT_SLOTS = 80;  // entries 1..80 are used
 constexpr int STAR_COUNT = 150;       // entries 1..150 are used
 
 struct GameState {
-    // Presentation and resources, set once at start-up by init_system
+    // Presentation and resources, set at start-up by init_system
     // (app/startup.cpp) and the loaders it calls. Not saved.
     int32_t screen_w;      // 320
     int32_t screen_h;      // 240
     BITMAP *back_buffer;   // every frame is drawn here; always 320x240x8. Made by init_system;
-                           // replaced by the saved picture on "Continue Game" (restore_saved_picture)
-                           // and by the victory picture (screens/end_sequences.cpp)
+                           // replaced by the saved picture on "Continue Game"
+                           // (restore_saved_picture) and by the victory picture
     PALETTE game_palette;  // from "quasmoor.pal", by load_palette
     DATAFILE *font_data;   // "font.dat", kept for the program's life
     FONT *main_font;       // object 0 of font_data
-    std::array<BITMAP *, MAX_SPRITE_SLOTS> sprite_slots;  // slots 1..31 from "sprites.dat", by load_sprites
-    std::array<SAMPLE *, MAX_EFFECTS> samples;            // by effect id 1..7, by load_sounds
-    std::array<int, MAX_EFFECTS> voices;                  // the voice that plays each effect, by load_sounds
+    // By load_sprites: slots 1..31 from "sprites.dat".
+    std::array<BITMAP *, MAX_SPRITE_SLOTS> sprite_slots;
+    // By load_sounds: each effect's sample and the voice that plays it, by id 1..7.
+    std::array<SAMPLE *, MAX_EFFECTS> samples;
+    std::array<int, MAX_EFFECTS> voices;
 
     // Loop control and settings. Not saved.
     int32_t frame_delay_ms;  // rest after each play frame, by run_level_frames: 7 when the
