@@ -6,7 +6,9 @@
 
 #include "app/game_state.h"
 #include "app/saved_game.h"
+#include "app/saved_game_check.h"
 #include "fuzz_support.h"
+#include "play/continue_game.h"
 #include "play/frame_drawing.h"
 #include "play/score_panel.h"
 

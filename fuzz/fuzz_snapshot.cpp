@@ -7,6 +7,7 @@
 #include "app/game_state.h"
 #include "app/saved_game.h"
 #include "fuzz_support.h"
+#include "play/continue_game.h"
 #include "play/frame_drawing.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)

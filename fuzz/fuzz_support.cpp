@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "app/game_state.h"
-#include "app/resources.h"
+#include "app/sprites.h"
 #include "app/startup.h"
 
 void start_fuzz_game()

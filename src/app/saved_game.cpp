@@ -14,8 +14,7 @@
 #include "app/game_state.h"
 #include "app/picture_check.h"
 #include "app/saved_game_bytes.h"
-#include "play/level.h"
-#include "play/score_panel.h"
+#include "app/saved_game_check.h"
 
 namespace {
 
@@ -26,19 +25,6 @@ constexpr const char *PICTURE_FILE = "dump.scr";
 // half-written file where a whole one was.
 constexpr const char *SAVE_TEMP_FILE = "game.sav.tmp";
 constexpr const char *PICTURE_TEMP_FILE = "dump.scr.tmp";
-
-// Reads "game.sav" into a buffer one byte longer than a saved game, so that a
-// file that is too long shows as such. Returns the number of bytes read.
-size_t read_save_file(uint8_t *buffer, size_t capacity)
-{
-    FILE *file = std::fopen(SAVE_FILE, "rb");
-    if (file == nullptr) {
-        return 0;
-    }
-    size_t size = std::fread(buffer, 1, capacity, file);
-    std::fclose(file);
-    return size;
-}
 
 bool sync_file(const char *name)
 {
@@ -72,10 +58,20 @@ bool write_picture(const char *name)
     return written && sync_file(name);
 }
 
-// Puts the saved picture in place of the back buffer. Without it the game
-// still plays on: the level's fixed picture is drawn afresh instead, with the
-// bunkers whole again.
-void restore_picture()
+}  // namespace
+
+size_t read_save_file(uint8_t *buffer, size_t capacity)
+{
+    FILE *file = std::fopen(SAVE_FILE, "rb");
+    if (file == nullptr) {
+        return 0;
+    }
+    size_t size = std::fread(buffer, 1, capacity, file);
+    std::fclose(file);
+    return size;
+}
+
+bool restore_saved_picture()
 {
     // The library's BMP loader writes past its bitmap on a damaged picture.
     BITMAP *picture = eight_bit_picture_loadable(PICTURE_FILE, game.screen_w, game.screen_h)
@@ -85,17 +81,13 @@ void restore_picture()
         bitmap_color_depth(picture) == 8) {
         destroy_bitmap(game.back_buffer);
         game.back_buffer = picture;
-        return;
+        return true;
     }
     if (picture != nullptr) {
         destroy_bitmap(picture);
     }
-    clear_bitmap(game.back_buffer);
-    draw_score_panel();
-    draw_ground();
+    return false;
 }
-
-}  // namespace
 
 bool saved_game_available()
 {
@@ -124,20 +116,6 @@ void save_game()
     }
     unlink(PICTURE_TEMP_FILE);
     unlink(SAVE_TEMP_FILE);
-}
-
-bool load_saved_game()
-{
-    std::array<uint8_t, SAVED_GAME_SIZE + 1> bytes;
-    size_t size = read_save_file(bytes.data(), bytes.size());
-    if (!saved_game_bytes_valid(bytes.data(), size)) {
-        return false;
-    }
-    decode_saved_game(bytes.data(), game);
-    restore_picture();
-    game.level_over = FLAG_FALSE;
-    game.resume_pending = FLAG_TRUE;
-    return true;
 }
 
 void clear_saved_game()

@@ -11,11 +11,6 @@ constexpr size_t SAVED_GAME_SIZE = 5888;
 // renamed into place, so a failed save keeps the previous one whole.
 void save_game();
 
-// Called by "Continue Game": restores the saved fields and the picture, sets
-// level_over = 0 and resume_pending = -1. Returns false, changing nothing,
-// when "game.sav" is not a whole, valid saved game.
-bool load_saved_game();
-
 // Called at start-up, game over, victory and "Exit to OS": leaves both files
 // existing and empty.
 void clear_saved_game();
@@ -25,7 +20,12 @@ void clear_saved_game();
 // "game.sav" when there is none, as the menu always has.
 bool saved_game_available();
 
-// The loader's checks on the raw bytes of "game.sav": the exact length and
-// every value that indexes an array, divides or places a drawing. Safe on
-// any input.
-bool saved_game_bytes_valid(const uint8_t *bytes, size_t size);
+// Called by load_saved_game: reads "game.sav" into a buffer, which should be
+// one byte longer than a saved game so that a file that is too long shows as
+// such. Returns the number of bytes read, 0 when there is no file.
+size_t read_save_file(uint8_t *buffer, size_t capacity);
+
+// Called by load_saved_game: puts the picture "dump.scr" in place of the back
+// buffer and returns true; returns false, leaving the back buffer as it was,
+// when the picture is missing or not an 8-bit picture of the screen's size.
+bool restore_saved_picture();

@@ -1,13 +1,10 @@
 // The layout of "game.sav": the saved fields of the game state as
-// little-endian 32-bit integers, field by field, and the checks a file must
-// pass before any of it is read back.
+// little-endian 32-bit integers, field by field.
 #include "app/saved_game_bytes.h"
 
 #include <array>
 
 #include "app/game_state.h"
-#include "app/resources.h"
-#include "play/level_table.h"
 
 namespace {
 
@@ -35,6 +32,9 @@ constexpr std::array<int32_t Enemy::*, 8> ENEMY_FIELDS = {
 constexpr std::array<int32_t Shot::*, 6> SHOT_FIELDS = {
     &Shot::x, &Shot::y, &Shot::length, &Shot::colour, &Shot::colour_rising, &Shot::active,
 };
+static_assert(ENEMY_FIELDS.size() * sizeof(int32_t) == sizeof(Enemy) &&
+                  SHOT_FIELDS.size() * sizeof(int32_t) == sizeof(Shot),
+              "every field of an Enemy and a Shot is in its saved list");
 
 constexpr size_t INT_SIZE = 4;
 constexpr size_t ENEMY_SIZE = ENEMY_FIELDS.size() * INT_SIZE;
@@ -79,117 +79,6 @@ void get_records(const uint8_t *at, std::array<Record, Count> &records,
     }
 }
 
-// The smallest and largest value of one column of the level table.
-constexpr int32_t level_table_min(int32_t LevelSpec::*field)
-{
-    int32_t least = LEVEL_TABLE[1].*field;
-    for (int level = 2; level <= LEVEL_COUNT; ++level) {
-        least = LEVEL_TABLE[level].*field < least ? LEVEL_TABLE[level].*field : least;
-    }
-    return least;
-}
-
-constexpr int32_t level_table_max(int32_t LevelSpec::*field)
-{
-    int32_t most = LEVEL_TABLE[1].*field;
-    for (int level = 2; level <= LEVEL_COUNT; ++level) {
-        most = LEVEL_TABLE[level].*field > most ? LEVEL_TABLE[level].*field : most;
-    }
-    return most;
-}
-
-// The title menu starts a game with at most 7 ships, one of them in play, and
-// no ship is ever won back; a game with none in reserve ends at the next loss.
-constexpr int32_t MOST_SPARE_SHIPS = 6;
-
-// Far above any score a game reaches, with room for what a frame can add.
-constexpr int32_t MOST_SCORE = 2000000000;
-
-// The ship's range of play: 20 columns stay free at either side.
-constexpr int32_t SHIP_LEFTMOST = 20;
-constexpr int32_t SHIP_RIGHTMOST = 277;
-
-// Far beyond any place play takes an object, and small enough that no sum of
-// a position and a size overflows: the library's sprite clipping reads
-// outside the sprite for coordinates near the limits of an int.
-constexpr int32_t POSITION_LIMIT = 10000;
-
-constexpr int32_t MIN_COLUMNS = level_table_min(&LevelSpec::columns);
-constexpr int32_t MAX_COLUMNS = level_table_max(&LevelSpec::columns);
-constexpr int32_t MIN_ROWS = level_table_min(&LevelSpec::rows);
-constexpr int32_t MAX_ROWS = level_table_max(&LevelSpec::rows);
-static_assert(MIN_COLUMNS >= 1 && MIN_ROWS >= 1 && MAX_COLUMNS * MAX_ROWS < MAX_ENEMIES,
-              "every formation the table allows fits the enemies array");
-
-bool in_range(int32_t value, int32_t least, int32_t most)
-{
-    return value >= least && value <= most;
-}
-
-bool position_valid(int32_t value)
-{
-    return in_range(value, -POSITION_LIMIT, POSITION_LIMIT);
-}
-
-bool size_valid(int32_t value)
-{
-    return in_range(value, 0, POSITION_LIMIT);
-}
-
-// Every value that indexes an array, divides or places a drawing: an edited
-// or damaged file must never steer play off its arrays. The panel picks a
-// digit sprite by each digit of the score, which a negative score makes
-// negative, and steps its ship icons 22 pixels apart once per spare ship; the
-// ship's sprite follows from its column, which must be one play can reach.
-bool progress_and_formation_valid(const GameState &saved)
-{
-    return in_range(saved.level, 1, LEVEL_COUNT) && in_range(saved.lives, 0, MOST_SPARE_SHIPS) &&
-           in_range(saved.score, 0, MOST_SCORE) &&
-           in_range(saved.columns, MIN_COLUMNS, MAX_COLUMNS) &&
-           in_range(saved.rows, MIN_ROWS, MAX_ROWS) && saved.march_period >= 10 &&
-           saved.fire_odds >= 1 && in_range(saved.march_direction, 1, 2) &&
-           in_range(saved.player_x, SHIP_LEFTMOST, SHIP_RIGHTMOST) &&
-           position_valid(saved.player_y) && in_range(saved.player_frame, 0, 1) &&
-           in_range(saved.shots_in_flight, 0, 1);
-}
-
-// A member of the formation is drawn from the sprite of its kind and frame.
-bool member_valid(const Enemy &member)
-{
-    const int32_t kind_slot = member.sprite_base - SPR_ALIEN_FIRST;
-    return in_range(kind_slot, 0, 2 * (ALIEN_KINDS - 1)) && kind_slot % 2 == 0 &&
-           in_range(member.frame, 0, 1) && position_valid(member.x) &&
-           position_valid(member.y) && size_valid(member.w) && size_valid(member.h);
-}
-
-bool shot_valid(const Shot &shot)
-{
-    return position_valid(shot.x) && position_valid(shot.y) && size_valid(shot.length);
-}
-
-bool saved_state_valid(const GameState &saved)
-{
-    if (!progress_and_formation_valid(saved)) {
-        return false;
-    }
-    for (int n = 1; n <= saved.rows * saved.columns; ++n) {
-        if (!member_valid(saved.enemies[n])) {
-            return false;
-        }
-    }
-    // Play moves and draws the player's shot in entry 1 and the aliens'
-    // shots in entries 1..ENEMY_SHOT_SLOTS; the other entries are never read.
-    if (!shot_valid(saved.player_shots[1])) {
-        return false;
-    }
-    for (int n = 1; n <= ENEMY_SHOT_SLOTS; ++n) {
-        if (!shot_valid(saved.enemy_shots[n])) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 void encode_saved_game(uint8_t *bytes)
@@ -210,16 +99,4 @@ void decode_saved_game(const uint8_t *bytes, GameState &into)
     get_records(bytes + ENEMIES_AT, into.enemies, ENEMY_FIELDS);
     get_records(bytes + PLAYER_SHOTS_AT, into.player_shots, SHOT_FIELDS);
     get_records(bytes + ENEMY_SHOTS_AT, into.enemy_shots, SHOT_FIELDS);
-}
-
-bool saved_game_bytes_valid(const uint8_t *bytes, size_t size)
-{
-    if (bytes == nullptr || size != SAVED_GAME_SIZE) {
-        return false;
-    }
-    // Decoded into a scratch state first: the real one changes only once the
-    // whole file has passed.
-    GameState scratch{};
-    decode_saved_game(bytes, scratch);
-    return saved_state_valid(scratch);
 }

@@ -1,5 +1,5 @@
 // The saved fields of the game state as the bytes of "game.sav", and back.
-// saved_game_bytes_valid (app/saved_game.h) holds the checks on such bytes.
+// saved_game_bytes_valid (app/saved_game_check.h) holds the checks on such bytes.
 #pragma once
 
 #include <cstdint>

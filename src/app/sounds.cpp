@@ -2,8 +2,8 @@
 #include <string>
 
 #include "app/game_state.h"
-#include "app/resources.h"
-#include "app/startup.h"
+#include "app/sounds.h"
+#include "app/startup_failure.h"
 
 namespace {
 

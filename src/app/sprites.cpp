@@ -1,8 +1,8 @@
 // Loading the sprite datafile into its slots, and masked drawing of a slot.
 #include "app/datafile_check.h"
 #include "app/game_state.h"
-#include "app/resources.h"
-#include "app/startup.h"
+#include "app/sprites.h"
+#include "app/startup_failure.h"
 
 void load_sprites()
 {

@@ -11,15 +11,11 @@
 
 #include "app/datafile_check.h"
 #include "app/game_state.h"
-#include "app/resources.h"
 #include "app/saved_game.h"
+#include "app/sounds.h"
+#include "app/sprites.h"
+#include "app/startup_failure.h"
 #include "screens/message_box.h"
-
-void fail_startup(const char *what, const char *detail)
-{
-    allegro_message("%s\n%s\n", what, detail);
-    std::exit(1);
-}
 
 void load_palette()
 {

@@ -6,8 +6,9 @@
 #include <cstdlib>
 
 #include "app/game_state.h"
+#include "app/play_limits.h"
 #include "app/present.h"
-#include "app/resources.h"
+#include "app/sounds.h"
 #include "play/frame_drawing.h"
 #include "play/player_death.h"
 #include "play/shot_colour.h"
@@ -16,15 +17,11 @@
 namespace
 {
 
-constexpr int SHOT_COLOUR_LOW = 55;
-constexpr int SHOT_COLOUR_HIGH = 63;
-constexpr int SHOT_LENGTH = 8;
 constexpr int CHIP_ZONE_FROM_BOTTOM = 60; // tips this close to the bottom strike bunkers
 constexpr int INVASION_MARGIN = 2;        // below player_y + 2 the formation has landed
 constexpr int FIRE_COOLDOWN = 9;
 constexpr int STEP_SIDEWAYS = 10;
 constexpr int STEP_DOWN = 7;
-constexpr int SIDE_MARGIN = 10;
 
 int member_count()
 {
@@ -71,7 +68,7 @@ bool move_enemy_shots()
             continue;
         }
         if (game.frame_counter % 4 == 0) {
-            pulse_shot_colour(shot, SHOT_COLOUR_LOW, SHOT_COLOUR_HIGH);
+            pulse_shot_colour(shot, ENEMY_SHOT_COLOUR_LOW, ENEMY_SHOT_COLOUR_HIGH);
         }
         ++shot.y;
         int tip = shot.y + shot.length;
@@ -111,6 +108,9 @@ void check_invasion()
     if (row == 0) {
         return; // a cleared formation cannot land, whatever entry 0 holds
     }
+    // Deliberate: the row number times the columns is the row's last-column
+    // member, alive or not, so the height of the last column's kind decides,
+    // whichever kind is tallest. Pinned by FormationInvasion in formation_test.cpp.
     const Enemy &lowest = game.enemies[row * game.columns];
     if (lowest.y + lowest.h <= game.player_y + INVASION_MARGIN) {
         return;
@@ -145,9 +145,9 @@ void fire_one_shot()
     shot.active = FLAG_TRUE;
     shot.x = shooter.x + shooter.w / 2 + (std::rand() % 3) - 1;
     shot.y = shooter.y + shooter.h / 2;
-    shot.colour = SHOT_COLOUR_LOW;
+    shot.colour = ENEMY_SHOT_COLOUR_LOW;
     shot.colour_rising = FLAG_TRUE;
-    shot.length = SHOT_LENGTH;
+    shot.length = ENEMY_SHOT_LENGTH;
 
     // Two copies of the sound take turns, so a shot never cuts off the last one.
     // The turn is never reset: it carries over from level to level and game to game.
@@ -187,15 +187,20 @@ void erase_silhouettes(bool ship_lost)
     }
 }
 
+// Deliberate: the outermost live column's number is used as a member number,
+// so the column's top-row member decides, alive or not (entry 0 when no
+// column is alive). Dead members march on with the live ones, so in play it
+// stands where its column stands; a saved game's records play as they always
+// have. Pinned by FormationEdge in play/tests/formation_edge_test.cpp.
 bool reached_side()
 {
     if (game.march_direction == 1) {
         const Enemy &right = game.enemies[rightmost_live_column()];
-        return right.x + right.w + SIDE_MARGIN > game.screen_w;
+        return right.x + right.w + FORMATION_SIDE_MARGIN > game.screen_w;
     }
     if (game.march_direction == 2) {
         const Enemy &left = game.enemies[leftmost_live_column()];
-        return left.x - SIDE_MARGIN < 0;
+        return left.x - FORMATION_SIDE_MARGIN < 0;
     }
     return false;
 }

@@ -4,7 +4,7 @@
 #include "play/frame_drawing.h"
 
 #include "app/game_state.h"
-#include "app/resources.h"
+#include "app/sprites.h"
 #include "play/starfield.h"
 
 namespace

@@ -5,9 +5,10 @@
 #include <cstdio>
 
 #include "app/game_state.h"
+#include "app/level_table.h"
+#include "app/play_limits.h"
 #include "app/present.h"
-#include "app/resources.h"
-#include "play/level_table.h"
+#include "app/sprites.h"
 #include "play/score_panel.h"
 #include "play/starfield.h"
 
@@ -82,8 +83,8 @@ void start_level()
     game.level_over = FLAG_FALSE;
     reset_shots();
 
-    game.player_w = 23;
-    game.player_h = 25;
+    game.player_w = SHIP_W;
+    game.player_h = SHIP_H;
     game.player_x = game.screen_w / 8 - 13;
     game.player_y = game.screen_h - game.player_h;
     game.player_frame = 0;

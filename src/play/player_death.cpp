@@ -5,7 +5,8 @@
 
 #include "app/game_state.h"
 #include "app/present.h"
-#include "app/resources.h"
+#include "app/sounds.h"
+#include "app/sprites.h"
 #include "play/frame_drawing.h"
 #include "play/score_panel.h"
 #include "play/starfield.h"

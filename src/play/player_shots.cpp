@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "app/resources.h"
+#include "app/play_limits.h"
+#include "app/sounds.h"
 #include "play/score_panel.h"
 #include "play/shot_colour.h"
 
@@ -14,8 +15,6 @@ namespace
 
 constexpr int STEPS_PER_FRAME = 2;
 constexpr int TOP_ROW = 24; // a tip above this row has left the play field
-constexpr int COLOUR_LOW = 39;
-constexpr int COLOUR_HIGH = 47;
 
 void end_shot()
 {
@@ -111,7 +110,7 @@ void update_player_shots()
     }
     Shot &shot = game.player_shots[1];
     if (game.frame_counter % 4 == 0) {
-        pulse_shot_colour(shot, COLOUR_LOW, COLOUR_HIGH);
+        pulse_shot_colour(shot, PLAYER_SHOT_COLOUR_LOW, PLAYER_SHOT_COLOUR_HIGH);
     }
     for (int step = 0; step < STEPS_PER_FRAME; ++step) {
         if (!step_shot(shot)) {

@@ -3,7 +3,7 @@
 #include "play/score_panel.h"
 
 #include "app/game_state.h"
-#include "app/resources.h"
+#include "app/sprites.h"
 
 namespace
 {

@@ -3,14 +3,13 @@
 #include "play/ship_control.h"
 
 #include "app/game_state.h"
-#include "app/resources.h"
+#include "app/play_limits.h"
 #include "app/saved_game.h"
+#include "app/sounds.h"
 #include "screens/message_box.h"
 
 namespace
 {
-
-constexpr int SIDE_MARGIN = 20; // columns kept free at either side of the ship's range
 
 void move_ship()
 {
@@ -20,12 +19,12 @@ void move_ship()
     // The ship is redrawn at the end of the frame; only the column it leaves
     // needs clearing here.
     if (right && !left) {
-        if (game.player_x + game.player_w < game.screen_w - SIDE_MARGIN) {
+        if (game.player_x + game.player_w < game.screen_w - SHIP_SIDE_MARGIN) {
             vline(game.back_buffer, game.player_x, game.player_y, bottom, 0);
             game.player_x += 1;
         }
     } else if (left && !right) {
-        if (game.player_x > SIDE_MARGIN) {
+        if (game.player_x > SHIP_SIDE_MARGIN) {
             vline(game.back_buffer, game.player_x + game.player_w - 1, game.player_y, bottom, 0);
             game.player_x -= 1;
         }
@@ -41,10 +40,10 @@ void fire()
     if (game.fire_latch == 0 && game.shots_in_flight == 0) {
         game.shots_in_flight = 1;
         Shot &shot = game.player_shots[1];
-        shot.length = 8;
+        shot.length = PLAYER_SHOT_LENGTH;
         shot.x = game.player_x + 12;
         shot.y = game.player_y - shot.length;
-        shot.colour = 39;
+        shot.colour = PLAYER_SHOT_COLOUR_LOW;
         shot.colour_rising = FLAG_TRUE;
         play_effect(SFX_WHISTLE, pan_for_x(game.player_x));
     }

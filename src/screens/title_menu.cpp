@@ -8,10 +8,12 @@
 #include <cstdlib>
 
 #include "app/game_state.h"
+#include "app/level_table.h"
 #include "app/picture_check.h"
+#include "app/play_limits.h"
 #include "app/present.h"
 #include "app/saved_game.h"
-#include "play/level_table.h"
+#include "play/continue_game.h"
 #include "screens/high_scores.h"
 
 namespace
@@ -46,7 +48,7 @@ constexpr std::array<MenuEntry, MENU_ENTRIES + 1> MENU = {{
     {"See High Scores", nullptr, 0, 0},
     {"Adjust Speed: %d msec delay", &GameState::frame_delay_ms, 5, 20},
     {"Start On Level: %d", &GameState::level, 1, LEVEL_COUNT},
-    {"Start With Lives: %d", &GameState::lives, 1, 7},
+    {"Start With Lives: %d", &GameState::lives, FEWEST_SHIPS, MOST_SHIPS},
     {"Exit to OS", nullptr, 0, 0},
 }};
 

@@ -14,8 +14,10 @@
 #include <unistd.h>
 
 #include "app/game_state.h"
-#include "app/resources.h"
 #include "app/saved_game.h"
+#include "app/saved_game_check.h"
+#include "app/sprites.h"
+#include "play/continue_game.h"
 #include "play/level.h"
 #include "play/score_panel.h"
 #include "tests/support/test_support.h"

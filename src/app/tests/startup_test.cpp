@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "app/game_state.h"
-#include "app/resources.h"
+#include "app/sounds.h"
+#include "app/sprites.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -10,7 +10,8 @@
 #include <initializer_list>
 
 #include "app/game_state.h"
-#include "app/resources.h"
+#include "app/sounds.h"
+#include "app/sprites.h"
 #include "tests/support/test_support.h"
 
 namespace fixture

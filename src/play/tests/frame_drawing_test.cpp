@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/game_state.h"
-#include "app/resources.h"
+#include "app/sprites.h"
 #include "play/frame_drawing.h"
 #include "play/player_shots.h"
 #include "play/ship_control.h"

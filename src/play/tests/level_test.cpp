@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/game_state.h"
-#include "app/resources.h"
+#include "app/sprites.h"
 #include "play/level.h"
 #include "play/score_panel.h"
 #include "tests/support/picture_compare.h"

@@ -9,7 +9,8 @@
 #include <string>
 
 #include "app/game_state.h"
-#include "app/resources.h"
+#include "app/sounds.h"
+#include "app/sprites.h"
 #include "play/player_shots.h"
 #include "play/score_panel.h"
 #include "tests/support/picture_compare.h"

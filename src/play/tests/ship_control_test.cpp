@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/game_state.h"
-#include "app/resources.h"
 #include "app/saved_game.h"
+#include "app/sounds.h"
 #include "play/ship_control.h"
 #include "tests/support/key_probe.h"
 #include "tests/support/picture_compare.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/game_state.h"
-#include "app/resources.h"
 #include "app/saved_game.h"
+#include "app/sounds.h"
 #include "screens/end_sequences.h"
 #include "screens/high_score_file.h"
 #include "tests/support/key_probe.h"
