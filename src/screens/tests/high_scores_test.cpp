@@ -216,12 +216,11 @@ TEST_F(HighScores, TheTableStandsOnRingsWhoseColoursTravelOutward)
     show_high_scores();
     clear_key_probes();
 
-    // One poll goes to emptying the keyboard buffer, one pass of rotation
-    // follows each of the others until the key shows.
+    // One pass of rotation follows each poll until the key shows.
     ASSERT_EQ(palettes.size(), static_cast<size_t>(polls + 1));
     for (size_t k = 0; k < palettes.size(); ++k) {
         PALETTE expected;
-        ring_palette(k == 0 ? 0 : static_cast<int>(k) - 1, expected);
+        ring_palette(static_cast<int>(k), expected);
         std::string where;
         EXPECT_TRUE(same_palette(palettes[k].data(), expected, &where)) << "poll " << k << ": "
                                                                         << where;
