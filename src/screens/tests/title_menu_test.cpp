@@ -176,6 +176,9 @@ void arrive_at_menu()
 // Runs the menu on scripted keys and returns how many keys it left unread.
 int run_menu(const std::vector<int> &keys, Outcome outcome)
 {
+    // The key that ended the screen before, still in the buffer: the menu
+    // must wait for a key pressed once it shows.
+    type_key_now(KEY_ENTER, 13);
     for (int scancode : keys) {
         press_key(scancode, scancode == KEY_ENTER ? 13 : 0);
     }
