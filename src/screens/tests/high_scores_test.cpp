@@ -159,12 +159,13 @@ TEST_F(HighScores, AFinishedGameIsSortedIntoTheFile)
         game.score = c.score;
         int names_asked = 0;
         set_readkey_probe([&] { ++names_asked; });
+        // The table is the last screen to look for a key.
         BITMAP *table = nullptr;
         set_keypressed_probe([&] {
             if (table == nullptr) {
                 table = create_bitmap(320, 240);
-                blit(game.back_buffer, table, 0, 0, 0, 0, 320, 240);
             }
+            blit(game.back_buffer, table, 0, 0, 0, 0, 320, 240);
         });
         // Typed on the story page as it faded out: neither part of the name
         // nor the end of the table.
