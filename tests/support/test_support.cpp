@@ -21,7 +21,7 @@ struct KeyToPress {
 
 std::deque<int> typed_keys;  // the buffer, oldest first
 std::deque<KeyToPress> keys_to_press;
-bool emptying_buffer = false;  // inside the game's clear_keybuf()
+bool emptying_buffer = false;  // inside clear_keybuf(), or while the hooks are removed
 
 [[noreturn]] void no_key_to_wait_for(const char *call)
 {
