@@ -754,7 +754,7 @@ TEST(GoldenGames, LevelTenWonFromASavedGame)
     // Third visit: a longer frame delay, another level and fewer ships, then
     // "Continue Game".
     press_menu_keys(KEY_DOWN, 3);  // Adjust Speed
-    press_menu_keys(KEY_RIGHT, 3); // 10 ms
+    press_menu_keys(KEY_RIGHT, 5); // 12 ms
     press_key(KEY_DOWN, 0);        // Start On Level
     press_menu_keys(KEY_RIGHT, 2);
     press_key(KEY_DOWN, 0);        // Start With Lives
@@ -766,7 +766,7 @@ TEST(GoldenGames, LevelTenWonFromASavedGame)
     press_key_for_table();
 
     constexpr int SAVE_FRAME = 400;
-    constexpr int32_t CHANGED_DELAY = 10;
+    constexpr int32_t CHANGED_DELAY = 12;
     FieldValues at_save;
     std::string picture_at_save;
     int resumed_frame = 0;
