@@ -531,7 +531,9 @@ void compare_with_trace(const GoldenGame &played, const std::string &name,
     std::string problem;
     ASSERT_TRUE(parse_trace(text.str(), golden, problem)) << path << ": " << problem;
     std::string difference = first_difference(played.trace, golden);
-    EXPECT_EQ(difference, "") << title << " (" << path << "): " << difference;
+    if (!difference.empty()) {
+        ADD_FAILURE() << title << " (" << path << "): " << difference;
+    }
 }
 
 // Menu keys, each read by the title menu in turn.
