@@ -35,8 +35,8 @@ time_t __real_time(time_t *result);
 int __real_poll_keyboard();
 void __real_rest(unsigned int ms);
 int __real_readkey();
-void __real_blit(BITMAP *source, BITMAP *dest, int source_x, int source_y, int dest_x,
-                 int dest_y, int w, int h);
+void __real_blit(BITMAP *source, BITMAP *dest, int source_x, int source_y, int dest_x, int dest_y,
+                 int w, int h);
 }
 
 namespace
@@ -108,18 +108,20 @@ struct TracedField {
     size_t size;
 };
 
-#define TRACED(field) TracedField{#field, offsetof(GameState, field), sizeof(GameState::field)}
+// clang-format off
+#define TRACED(field) {#field, offsetof(GameState, field), sizeof(GameState::field)}
+// clang-format on
 const TracedField TRACED_FIELDS[] = {
-    TRACED(screen_w),        TRACED(screen_h),          TRACED(game_palette),
-    TRACED(frame_delay_ms),  TRACED(quit_to_menu),      TRACED(level_over),
-    TRACED(resume_pending),  TRACED(level),             TRACED(lives),
-    TRACED(score),           TRACED(columns),           TRACED(rows),
-    TRACED(march_period),    TRACED(fire_odds),         TRACED(march_direction),
-    TRACED(formation_drop),  TRACED(frame_counter),     TRACED(fire_sound_toggle),
-    TRACED(enemies),         TRACED(player_x),          TRACED(player_y),
-    TRACED(player_w),        TRACED(player_h),          TRACED(player_frame),
-    TRACED(shots_in_flight), TRACED(player_shots),      TRACED(enemy_shots),
-    TRACED(fire_latch),      TRACED(escape_latch),      TRACED(stars),
+    TRACED(screen_w),        TRACED(screen_h),      TRACED(game_palette),
+    TRACED(frame_delay_ms),  TRACED(quit_to_menu),  TRACED(level_over),
+    TRACED(resume_pending),  TRACED(level),         TRACED(lives),
+    TRACED(score),           TRACED(columns),       TRACED(rows),
+    TRACED(march_period),    TRACED(fire_odds),     TRACED(march_direction),
+    TRACED(formation_drop),  TRACED(frame_counter), TRACED(fire_sound_toggle),
+    TRACED(enemies),         TRACED(player_x),      TRACED(player_y),
+    TRACED(player_w),        TRACED(player_h),      TRACED(player_frame),
+    TRACED(shots_in_flight), TRACED(player_shots),  TRACED(enemy_shots),
+    TRACED(fire_latch),      TRACED(escape_latch),  TRACED(stars),
 };
 #undef TRACED
 constexpr size_t TRACED_COUNT = sizeof TRACED_FIELDS / sizeof TRACED_FIELDS[0];
@@ -271,8 +273,7 @@ std::string first_difference(const Trace &played, const Trace &golden)
                 out << "frame " << frame << " differs first in " << TRACED_FIELDS[f].name
                     << ": the game has " << played.frames[n][f] << ", the trace "
                     << golden.frames[n][f] << " (level " << played.frames[n][field_index("level")]
-                    << ", frame_counter " << played.frames[n][field_index("frame_counter")]
-                    << ")";
+                    << ", frame_counter " << played.frames[n][field_index("frame_counter")] << ")";
                 return out.str();
             }
         }
@@ -286,8 +287,8 @@ std::string first_difference(const Trace &played, const Trace &golden)
         }
     }
     if (played.frames.size() != golden.frames.size()) {
-        return "the game lasted " + std::to_string(played.frames.size()) +
-               " frames, the trace " + std::to_string(golden.frames.size());
+        return "the game lasted " + std::to_string(played.frames.size()) + " frames, the trace " +
+               std::to_string(golden.frames.size());
     }
     return "";
 }
@@ -334,8 +335,8 @@ int aim_at_column(int column)
         }
         int flight = (game.player_y - 8 - (alien.y + alien.h)) / 2 + 1;
         int period = game.march_period / 10;
-        int steps = static_cast<int>((game.frame_counter + flight) / period -
-                                     game.frame_counter / period);
+        int steps =
+            static_cast<int>((game.frame_counter + flight) / period - game.frame_counter / period);
         int sideways = game.march_direction == 1 ? 10 : -10;
         return alien.x + alien.w / 2 + steps * sideways;
     }
@@ -347,8 +348,8 @@ int aim_at_column(int column)
 bool falling_near(const Shot &shot)
 {
     int tip = shot.y + shot.length;
-    return shot.active == FLAG_TRUE &&
-           tip <= game.player_y + game.player_h && tip >= game.player_y - 80;
+    return shot.active == FLAG_TRUE && tip <= game.player_y + game.player_h &&
+           tip >= game.player_y - 80;
 }
 
 // Whether the ship can walk to ship_x in `moves` frames and stand there
@@ -398,7 +399,7 @@ void hold_moves(bool left, bool right, bool fire)
 void walk_to(int ship_x, bool fire)
 {
     ship_x = std::max(SHIP_LEFTMOST, std::min(SHIP_RIGHTMOST, ship_x));
-    hold_moves(ship_x < game.player_x, ship_x > game.player_x, fire);
+    hold_moves(ship_x<game.player_x, ship_x> game.player_x, fire);
 }
 
 void play_plan(Plan plan)
@@ -414,8 +415,7 @@ void play_plan(Plan plan)
         for (int s = 1; s <= ENEMY_SHOT_SLOTS; ++s) {
             const Shot &shot = game.enemy_shots[s];
             if (shot.active == FLAG_TRUE && !over_bunker(shot.x) &&
-                shot.y + shot.length < game.player_y &&
-                (lowest == nullptr || shot.y > lowest->y)) {
+                shot.y + shot.length < game.player_y && (lowest == nullptr || shot.y > lowest->y)) {
                 lowest = &shot;
             }
         }
@@ -452,7 +452,7 @@ void play_plan(Plan plan)
     if (dodging && step != 0 && !safe_at(game.player_x + step, 1)) {
         step = 0;
     }
-    hold_moves(step < 0, step > 0, best != 0 && best == gun && !over_bunker(gun) && may_fire);
+    hold_moves(step<0, step> 0, best != 0 && best == gun && !over_bunker(gun) && may_fire);
 }
 
 // ---- A scripted game --------------------------------------------------------
@@ -475,9 +475,9 @@ void record_frame(GoldenGame &played)
     }
     size_t counter = static_cast<size_t>(field_index("frame_counter"));
     // The picture at the first frame of every level, and every so often.
-    bool new_level = played.trace.frames.empty() ||
-                     (played.trace.frames.back()[counter] != values[counter] &&
-                      game.frame_counter == 1);
+    bool new_level =
+        played.trace.frames.empty() ||
+        (played.trace.frames.back()[counter] != values[counter] && game.frame_counter == 1);
     played.trace.frames.push_back(values);
     int frame = static_cast<int>(played.trace.frames.size());
     if (frame % PICTURE_EVERY == 1 || new_level) {
@@ -512,8 +512,7 @@ void play_visits(GoldenGame &played, int visits, const std::function<void(int)> 
     pinned_clock = 0;
 }
 
-void compare_with_trace(const GoldenGame &played, const std::string &name,
-                        const std::string &title)
+void compare_with_trace(const GoldenGame &played, const std::string &name, const std::string &title)
 {
     std::string path = trace_path(name);
     if (std::getenv("QUASMOOR_GOLDEN_UPDATE") != nullptr) {
@@ -523,8 +522,7 @@ void compare_with_trace(const GoldenGame &played, const std::string &name,
         return;
     }
     std::ifstream in(path);
-    ASSERT_TRUE(in.good()) << "no trace at " << path
-                           << "; write it with QUASMOOR_GOLDEN_UPDATE=1";
+    ASSERT_TRUE(in.good()) << "no trace at " << path << "; write it with QUASMOOR_GOLDEN_UPDATE=1";
     std::stringstream text;
     text << in.rdbuf();
     Trace golden;
@@ -609,12 +607,12 @@ std::string frame_rest()
 TEST(GoldenGames, LevelOneClearedWithLossesAndAPause)
 {
     start_game(1001);
-    press_enter();     // Start New Game
-    press_any_key();   // Level One
+    press_enter();   // Start New Game
+    press_any_key(); // Level One
     GoldenGame played;
     constexpr int PAUSE_FRAME = 300;
-    int cleared_frame = 0;    // the frame that cleared level one
-    int level_two_frame = 0;  // level two's first frame
+    int cleared_frame = 0;   // the frame that cleared level one
+    int level_two_frame = 0; // level two's first frame
     uint32_t counter_at_pause = 0;
     int keys_at_pause = 0;
     play_visits(played, 1, [&](int frame) {
@@ -653,7 +651,8 @@ TEST(GoldenGames, LevelOneClearedWithLossesAndAPause)
             // fade-out's last picture, then the frame's rest, and only then
             // level two's caption and its key.
             const std::vector<std::string> &events = previous_frame_events;
-            EXPECT_TRUE(happened_in_order(events, {"present", "present", frame_rest(), "present", "key"}))
+            EXPECT_TRUE(
+                happened_in_order(events, {"present", "present", frame_rest(), "present", "key"}))
                 << listed(events);
             EXPECT_EQ(std::count(events.begin(), events.end(), frame_rest()), 1) << listed(events);
         }
@@ -716,8 +715,8 @@ TEST(GoldenGames, AnInvasionStartsTheLevelAgain)
 TEST(GoldenGames, TheLastShipLostEndsTheGameWithNameEntry)
 {
     start_game(3003);
-    press_menu_keys(KEY_DOWN, 4);  // Start With Lives
-    press_menu_keys(KEY_LEFT, 3);  // 1
+    press_menu_keys(KEY_DOWN, 4); // Start With Lives
+    press_menu_keys(KEY_LEFT, 3); // 1
     press_menu_keys(KEY_UP, 4);
     press_enter();
     press_any_key(); // Level One
@@ -725,9 +724,8 @@ TEST(GoldenGames, TheLastShipLostEndsTheGameWithNameEntry)
     type_name("ACE");
     press_key_for_table();
     GoldenGame played;
-    play_visits(played, 1, [&](int) {
-        play_plan(game.score < 600 ? Plan::hunt_and_dodge : Plan::get_hit);
-    });
+    play_visits(played, 1,
+                [&](int) { play_plan(game.score < 600 ? Plan::hunt_and_dodge : Plan::get_hit); });
     EXPECT_EQ(game.lives, -1);
     EXPECT_EQ(game.quit_to_menu, FLAG_TRUE);
     EXPECT_NE(read_file(HIGH_SCORE_FILE).find("ACE\n" + std::to_string(game.score) + "\n"),
@@ -759,7 +757,7 @@ TEST(GoldenGames, LevelTenWonFromASavedGame)
     press_menu_keys(KEY_RIGHT, 5); // 12 ms
     press_key(KEY_DOWN, 0);        // Start On Level
     press_menu_keys(KEY_RIGHT, 2);
-    press_key(KEY_DOWN, 0);        // Start With Lives
+    press_key(KEY_DOWN, 0); // Start With Lives
     press_key(KEY_LEFT, 0);
     press_menu_keys(KEY_UP, 4);
     press_enter();
@@ -798,7 +796,8 @@ TEST(GoldenGames, LevelTenWonFromASavedGame)
                     EXPECT_EQ(now[f], at_save[f]) << name << " after Continue Game";
                 }
             }
-            EXPECT_EQ(picture_hash(game.back_buffer), picture_at_save);
+            EXPECT_EQ(picture_hash(game.back_buffer), picture_at_save)
+                << "the picture after Continue Game";
             EXPECT_EQ(game.level, 10);
             EXPECT_EQ(game.frame_delay_ms, CHANGED_DELAY);
         } else if (previous_frame_events.empty() ||
