@@ -389,11 +389,21 @@ int safe_place()
     return game.player_x;
 }
 
+// A key going down also types it into the keyboard buffer, as the library
+// does; nothing in play reads the buffer, but the screens must empty it.
+void hold_as_player(int scancode, int ascii, bool held)
+{
+    if (held && key[scancode] == 0) {
+        type_key_now(scancode, ascii);
+    }
+    hold_key(scancode, held);
+}
+
 void hold_moves(bool left, bool right, bool fire)
 {
-    hold_key(KEY_LEFT, left);
-    hold_key(KEY_RIGHT, right);
-    hold_key(KEY_SPACE, fire);
+    hold_as_player(KEY_LEFT, 0, left);
+    hold_as_player(KEY_RIGHT, 0, right);
+    hold_as_player(KEY_SPACE, ' ', fire);
 }
 
 void walk_to(int ship_x, bool fire)
@@ -404,8 +414,8 @@ void walk_to(int ship_x, bool fire)
 
 void play_plan(Plan plan)
 {
-    hold_key(KEY_P, false);
-    hold_key(KEY_ESC, false);
+    hold_as_player(KEY_P, 'p', false);
+    hold_as_player(KEY_ESC, 27, false);
     if (plan == Plan::stand) {
         hold_moves(false, false, false);
         return;
@@ -614,33 +624,38 @@ TEST(GoldenGames, LevelOneClearedWithLossesAndAPause)
     int cleared_frame = 0;   // the frame that cleared level one
     int level_two_frame = 0; // level two's first frame
     uint32_t counter_at_pause = 0;
-    int keys_at_pause = 0;
+    bool caption_key_pressed = false;
     play_visits(played, 1, [&](int frame) {
         if (game.level == 1) {
-            if (frame == PAUSE_FRAME || frame == PAUSE_FRAME + 1) {
-                if (frame == PAUSE_FRAME) {
-                    press_any_key(); // closes the first box
-                    press_any_key(); // closes the second
-                    counter_at_pause = game.frame_counter;
-                    keys_at_pause = keys_left();
-                } else {
-                    // The box closed, one frame was played, and P is still down.
-                    EXPECT_EQ(game.frame_counter, counter_at_pause + 1);
-                    EXPECT_EQ(keys_left(), keys_at_pause - 1) << "one box in the first frame";
-                }
-                play_plan(Plan::stand);
-                hold_key(KEY_P, true);
-                return;
+            int boxes_in_last_frame = static_cast<int>(
+                std::count(previous_frame_events.begin(), previous_frame_events.end(), "key"));
+            if (frame == PAUSE_FRAME) {
+                press_any_key(); // closes the first box
+                press_any_key(); // closes the second
+                counter_at_pause = game.frame_counter;
+            } else if (frame == PAUSE_FRAME + 1 || frame == PAUSE_FRAME + 2) {
+                // P still down: the box again, after one frame of play.
+                EXPECT_EQ(boxes_in_last_frame, 1) << "frame " << frame - 1;
+                EXPECT_EQ(game.frame_counter, counter_at_pause + (frame - PAUSE_FRAME));
             }
             if (frame == PAUSE_FRAME + 2) {
-                EXPECT_EQ(keys_left(), keys_at_pause - 2) << "a box again in the next frame";
-                EXPECT_EQ(game.frame_counter, counter_at_pause + 2);
+                // Each box emptied the buffer of the P and shots typed in play
+                // and waited for a key pressed while it showed.
+                EXPECT_EQ(keys_left(), 0);
+            } else if (frame == PAUSE_FRAME + 3) {
+                EXPECT_EQ(boxes_in_last_frame, 0) << "P was up";
+            }
+            if (frame == PAUSE_FRAME || frame == PAUSE_FRAME + 1) {
+                play_plan(Plan::stand);
+                hold_as_player(KEY_P, 'p', true);
+                return;
             }
             // Two ships are given away after a while, the rest is played well.
             bool losing = frame > 150 && game.lives > 1;
             play_plan(losing ? Plan::get_hit : Plan::hunt_and_dodge);
-            if (live_aliens() == 1 && keys_left() == 0) {
+            if (live_aliens() == 1 && !caption_key_pressed) {
                 press_any_key(); // Level Two, once it shows
+                caption_key_pressed = true;
             }
             cleared_frame = frame;
             return;
@@ -657,7 +672,7 @@ TEST(GoldenGames, LevelOneClearedWithLossesAndAPause)
             EXPECT_EQ(std::count(events.begin(), events.end(), frame_rest()), 1) << listed(events);
         }
         play_plan(Plan::stand);
-        hold_key(KEY_ESC, frame == level_two_frame + 3);
+        hold_as_player(KEY_ESC, 27, frame == level_two_frame + 3);
     });
     EXPECT_EQ(cleared_frame + 1, level_two_frame);
     EXPECT_EQ(game.level, 2);
@@ -703,7 +718,7 @@ TEST(GoldenGames, AnInvasionStartsTheLevelAgain)
             return;
         }
         play_plan(Plan::stand);
-        hold_key(KEY_ESC, frame == restart_frame + 3);
+        hold_as_player(KEY_ESC, 27, frame == restart_frame + 3);
     });
     EXPECT_GT(restart_frame, 0) << "the formation never landed";
     EXPECT_GE(game.score, 300) << "a score worth keeping";
@@ -781,7 +796,7 @@ TEST(GoldenGames, LevelTenWonFromASavedGame)
             at_save = played.trace.frames.back();
             picture_at_save = picture_hash(game.back_buffer);
             play_plan(Plan::stand);
-            hold_key(KEY_ESC, true);
+            hold_as_player(KEY_ESC, 27, true);
             return;
         }
         if (resumed_frame == 0) {
