@@ -98,8 +98,6 @@ extern "C" void __wrap_blit(BITMAP *source, BITMAP *dest, int source_x, int sour
 namespace
 {
 
-// ---- Traces -----------------------------------------------------------------
-
 // Every field of the game state that play reads or writes; the resources
 // loaded at start-up (pointers and voice numbers) are left out.
 struct TracedField {
@@ -298,11 +296,10 @@ std::string trace_path(const std::string &name)
     return std::string(GOLDEN_TRACE_DIR) + "/" + name + ".trace";
 }
 
-// ---- The player -------------------------------------------------------------
-
-// A player who plays the frames: hunts the formation, steps out from under
-// falling shots, or walks under them to lose a ship on purpose.
-enum class Plan { hunt, hunt_and_dodge, dodge, get_hit, stand };
+// A player at the ship's controls: hunts the formation and steps out from
+// under falling shots, only dodges, walks under a shot to lose a ship on
+// purpose, or stands still.
+enum class Plan { hunt, dodge, get_hit, stand };
 
 constexpr int SHIP_GUN_OFFSET = 12; // the shot leaves at player_x + 12
 constexpr int SHIP_LEFTMOST = 21;
@@ -433,8 +430,7 @@ void play_plan(Plan plan)
         return;
     }
     bool may_fire = game.shots_in_flight == 0 && game.fire_latch == FLAG_FALSE;
-    bool dodging = plan != Plan::hunt;
-    if (dodging && !safe_at(game.player_x, 0)) {
+    if (!safe_at(game.player_x, 0)) {
         walk_to(safe_place(), false);
         return;
     }
@@ -459,13 +455,14 @@ void play_plan(Plan plan)
         }
     }
     int step = best == 0 ? 0 : (best > gun) - (best < gun);
-    if (dodging && step != 0 && !safe_at(game.player_x + step, 1)) {
+    if (step != 0 && !safe_at(game.player_x + step, 1)) {
         step = 0;
     }
-    hold_moves(step<0, step> 0, best != 0 && best == gun && !over_bunker(gun) && may_fire);
+    bool aimed = best != 0 && best == gun && !over_bunker(gun);
+    bool left = step < 0;
+    bool right = step > 0;
+    hold_moves(left, right, aimed && may_fire);
 }
-
-// ---- A scripted game --------------------------------------------------------
 
 // Plays one visit of the top-level loop after another, calling the script at
 // the start of every play frame with the frame's number in the game, and
@@ -576,11 +573,6 @@ void type_name(const char *name)
     press_enter();
 }
 
-int live_aliens()
-{
-    return count_live_enemies();
-}
-
 // Whether `wanted` happened in this order among the events, others between.
 bool happened_in_order(const std::vector<std::string> &events,
                        const std::vector<std::string> &wanted)
@@ -609,8 +601,6 @@ std::string frame_rest()
 }
 
 } // namespace
-
-// ---- The games ----------------------------------------------------------------
 
 // Level one on the default settings: two ships lost to shots, a pause held
 // down for two frames, the level cleared; level two is left with ESC.
@@ -652,8 +642,8 @@ TEST(GoldenGames, LevelOneClearedWithLossesAndAPause)
             }
             // Two ships are given away after a while, the rest is played well.
             bool losing = frame > 150 && game.lives > 1;
-            play_plan(losing ? Plan::get_hit : Plan::hunt_and_dodge);
-            if (live_aliens() == 1 && !caption_key_pressed) {
+            play_plan(losing ? Plan::get_hit : Plan::hunt);
+            if (count_live_enemies() == 1 && !caption_key_pressed) {
                 press_any_key(); // Level Two, once it shows
                 caption_key_pressed = true;
             }
@@ -703,7 +693,7 @@ TEST(GoldenGames, AnInvasionStartsTheLevelAgain)
             EXPECT_EQ(game.level, 8);
             EXPECT_EQ(game.score, score_before) << "the score is kept";
             EXPECT_EQ(game.lives, lives_before - 1) << "the landing cost one ship";
-            EXPECT_EQ(live_aliens(), LEVEL_TABLE[8].columns * LEVEL_TABLE[8].rows);
+            EXPECT_EQ(count_live_enemies(), LEVEL_TABLE[8].columns * LEVEL_TABLE[8].rows);
             EXPECT_EQ(game.march_period, LEVEL_TABLE[8].march_period);
             // The landing frame: the ship's loss, its frame finished and
             // rested, then the level's caption waits for its key.
@@ -714,7 +704,7 @@ TEST(GoldenGames, AnInvasionStartsTheLevelAgain)
         score_before = game.score;
         lives_before = game.lives;
         if (restart_frame == 0) {
-            play_plan(game.score < 300 ? Plan::hunt_and_dodge : Plan::dodge);
+            play_plan(game.score < 300 ? Plan::hunt : Plan::dodge);
             return;
         }
         play_plan(Plan::stand);
@@ -739,8 +729,7 @@ TEST(GoldenGames, TheLastShipLostEndsTheGameWithNameEntry)
     type_name("ACE");
     press_key_for_table();
     GoldenGame played;
-    play_visits(played, 1,
-                [&](int) { play_plan(game.score < 600 ? Plan::hunt_and_dodge : Plan::get_hit); });
+    play_visits(played, 1, [&](int) { play_plan(game.score < 600 ? Plan::hunt : Plan::get_hit); });
     EXPECT_EQ(game.lives, -1);
     EXPECT_EQ(game.quit_to_menu, FLAG_TRUE);
     EXPECT_NE(read_file(HIGH_SCORE_FILE).find("ACE\n" + std::to_string(game.score) + "\n"),
@@ -789,7 +778,7 @@ TEST(GoldenGames, LevelTenWonFromASavedGame)
     GoldenGame played;
     play_visits(played, 3, [&](int frame) {
         if (frame < SAVE_FRAME) {
-            play_plan(frame < SAVE_FRAME - 3 ? Plan::hunt_and_dodge : Plan::stand);
+            play_plan(frame < SAVE_FRAME - 3 ? Plan::hunt : Plan::stand);
             return;
         }
         if (frame == SAVE_FRAME) {
@@ -819,7 +808,7 @@ TEST(GoldenGames, LevelTenWonFromASavedGame)
                    previous_frame_events.back() != "rest " + std::to_string(CHANGED_DELAY)) {
             ++other_rests;
         }
-        play_plan(Plan::hunt_and_dodge);
+        play_plan(Plan::hunt);
     });
     EXPECT_GT(resumed_frame, SAVE_FRAME);
     EXPECT_EQ(other_rests, 0) << "every resumed frame rests the delay set in the menu";
