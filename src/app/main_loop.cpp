@@ -40,29 +40,39 @@ void run_level_frames()
     }
 }
 
+void play_levels()
+{
+    while (game.quit_to_menu == 0) {
+        if (game.resume_pending == 0) {
+            start_level();
+        } else {
+            // The back buffer holds the picture saved with the game.
+            present_frame();
+            fade_in(game.game_palette, 5);
+        }
+        game.resume_pending = FLAG_FALSE;
+        run_level_frames();
+        if (game.level > 10) {
+            show_victory();
+        }
+    }
+}
+
+void play_from_title_menu()
+{
+    game.lives = 4;
+    game.score = 0;
+    game.level = 1;
+    game.quit_to_menu = FLAG_FALSE;
+    game.resume_pending = FLAG_FALSE;
+    show_title_menu();
+    play_levels();
+}
+
 void main_loop()
 {
     init_system();
     for (;;) {
-        game.lives = 4;
-        game.score = 0;
-        game.level = 1;
-        game.quit_to_menu = FLAG_FALSE;
-        game.resume_pending = FLAG_FALSE;
-        show_title_menu();
-        while (game.quit_to_menu == 0) {
-            if (game.resume_pending == 0) {
-                start_level();
-            } else {
-                // The back buffer holds the picture saved with the game.
-                present_frame();
-                fade_in(game.game_palette, 5);
-            }
-            game.resume_pending = FLAG_FALSE;
-            run_level_frames();
-            if (game.level > 10) {
-                show_victory();
-            }
-        }
+        play_from_title_menu();
     }
 }

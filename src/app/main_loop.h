@@ -6,6 +6,16 @@
 // "Exit to OS" or a start-up failure.
 [[noreturn]] void main_loop();
 
+// One pass of the top-level loop: the settings that a new game starts from,
+// the title menu, then levels until the game returns to the menu. Returns
+// only then ("Exit to OS" ends the process in the menu).
+void play_from_title_menu();
+
+// Called by play_from_title_menu after the menu: sets up each level (or
+// resumes the loaded game once) and plays it, until quit_to_menu is set;
+// the victory sequence follows a cleared level ten.
+void play_levels();
+
 // The work of one play frame on the back buffer, without showing it or
 // resting: input, the shots, the formation, then the moving objects drawn.
 // Returns early, leaving the back buffer unfinished, once quit_to_menu is set.
