@@ -46,7 +46,8 @@ void set_scene()
     game.player_shots[2] = Shot{60, 100, 8, 42, FLAG_TRUE, FLAG_TRUE};
     game.enemy_shots[4] = Shot{110, 200, 8, 57, FLAG_TRUE, FLAG_TRUE};
     game.enemy_shots[5] = Shot{200, 150, 8, 58, FLAG_TRUE, FLAG_FALSE};
-    game.enemy_shots[81] = Shot{220, 150, 8, 59, FLAG_TRUE, FLAG_TRUE};
+    game.enemy_shots[ENEMY_SHOT_SLOTS] = Shot{240, 150, 8, 56, FLAG_TRUE, FLAG_TRUE};
+    game.enemy_shots[ENEMY_SHOT_SLOTS + 1] = Shot{220, 150, 8, 59, FLAG_TRUE, FLAG_TRUE};
     game.columns = 2;
     game.rows = 1;
     game.enemies[0] = Enemy{20, 60, 5, 4, SPR_ALIEN_FIRST, 0, 0, FLAG_TRUE};
@@ -83,6 +84,7 @@ TEST_F(FrameDrawing, LaterObjectsCoverEarlierOnesAndStarsShowOnlyOnBlack)
     draw_sprite(e, game.sprite_slots[SPR_SHIP_2], 100, 215);
     vline(e, 110, 207, 215, 41);
     vline(e, 110, 200, 208, 57);
+    vline(e, 240, 150, 158, 56);
     rectfill(e, 108, 198, 112, 201, 151);
     putpixel(e, 50, 100, 20);
     putpixel(e, 5, 239, 16);
@@ -103,7 +105,8 @@ TEST_F(FrameDrawing, LaterObjectsCoverEarlierOnesAndStarsShowOnlyOnBlack)
         {"star in open sky", 50, 100, 20},
         {"player's shot 2 not in flight", 60, 104, 0},
         {"inactive aliens' shot", 200, 154, 0},
-        {"aliens' shot slot 81", 220, 154, 0},
+        {"the last aliens' shot slot", 240, 154, 56},
+        {"aliens' shot past the last slot", 220, 154, 0},
         {"dead alien", 202, 101, 0},
         {"alien entry 0", 22, 61, 0},
         {"alien beyond the formation", 42, 61, 0},
@@ -128,6 +131,7 @@ TEST_F(FrameDrawing, ErasingTakesOffTheShotsAndEveryStarPositionOnly)
     BITMAP *e = expected.get();
     vline(e, 110, 207, 215, 0);
     vline(e, 110, 200, 208, 0); // also the alien's pixels in that column, for now
+    vline(e, 240, 150, 158, 0);
     for (int i = 1; i <= STAR_COUNT; ++i) {
         putpixel(e, static_cast<int>(game.stars[i].x), static_cast<int>(game.stars[i].y), 0);
     }
