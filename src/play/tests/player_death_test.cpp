@@ -76,7 +76,8 @@ std::string describe_waits(const std::vector<RecordedWait> &waits)
 
 // The flash as the screen showed it: sixteen pictures with the first ship
 // sprite's outline in colours 63 down to 48, each held for two retraces, then
-// the outline in black and a second's rest; the player's shot stays in sight.
+// the outline in black and a second's rest; both shots and the stars stay in
+// sight (the aliens' shot in slot 5 at (170, 130), the star at (10, 150)).
 void expect_flash(const char *name, int px, int py, const Shot &shot)
 {
     const std::vector<RecordedFrame> &frames = recorded_frames();
@@ -97,6 +98,13 @@ void expect_flash(const char *name, int px, int py, const Shot &shot)
             shot_missing += frames[f].at(shot.x, y) != shot.colour;
         }
         EXPECT_EQ(shot_missing, 0) << name << ": player's shot pixels missing in picture " << f;
+        int alien_shot_missing = 0;
+        for (int y = 130; y <= 138; ++y) {
+            alien_shot_missing += frames[f].at(170, y) != 58;
+        }
+        EXPECT_EQ(alien_shot_missing, 0) << name << ": aliens' shot pixels missing in picture "
+                                         << f;
+        EXPECT_EQ(frames[f].at(10, 150), 20) << name << ": the star in picture " << f;
     }
     std::string expected;
     for (int f = 1; f <= 16; ++f) {
