@@ -96,9 +96,12 @@ protected:
     }
 
     // Scripts the page's key and the table's key, and keeps a copy of the
-    // page at the first readkey.
+    // page at the first readkey. The shots fired in the last moments of play
+    // are still in the keyboard buffer: they must not turn the page.
     void watch_page()
     {
+        type_key_now(KEY_SPACE, ' ');
+        type_key_now(KEY_SPACE, ' ');
         set_readkey_probe([this] {
             if (page.picture != nullptr) {
                 return;
@@ -109,8 +112,8 @@ protected:
             page.gameover_voice_position = voice_get_position(game.voices[SFX_GAMEOVER]);
             page.gameover_voice_pan = voice_get_pan(game.voices[SFX_GAMEOVER]);
         });
-        press_key(KEY_SPACE, ' ');
-        press_key_after_polls(KEY_SPACE, ' ', 1);
+        press_key(KEY_ENTER, 13);
+        press_key_after_polls(KEY_Q, 'q', 1);
     }
 
     // What every finished game leaves: menu flag, no saved game, the table
@@ -126,7 +129,8 @@ protected:
         PALETTE now;
         get_palette(now);
         EXPECT_EQ(palette_difference(now, black_palette), "") << sequence << " ends black";
-        EXPECT_EQ(keys_left(), 1) << sequence;
+        EXPECT_EQ(keys_waiting(), 1) << sequence << ": the key that ended the table";
+        EXPECT_EQ(keys_left(), 1) << sequence << ": the page did not wait for its key";
         EXPECT_EQ(bitmap_color_depth(game.back_buffer), 8) << sequence;
         EXPECT_EQ(game.back_buffer->w, 320) << sequence;
         EXPECT_EQ(game.back_buffer->h, 240) << sequence;
