@@ -232,8 +232,21 @@ TEST_F(EndSequences, GameOverTellsItsStoryUnderTheAlienAndEndsTheGame)
     game.lives = -1;
     game.enemy_shots[3] = Shot{100, 60, 8, 56, FLAG_TRUE, FLAG_TRUE};
     watch_page();
+    start_recording_frames();
     show_game_over();
+    stop_recording_frames();
     clear_key_probes();
+
+    // First the play field's last picture, with the aliens' shots, then the
+    // shrinking transition's 160 steps of 5 ms before the story.
+    const std::vector<RecordedFrame> &frames = recorded_frames();
+    ASSERT_FALSE(frames.empty()) << "nothing was shown";
+    EXPECT_EQ(frames[0].at(100, 64), 56) << "the aliens' shot in the last picture of play";
+    int shrink_steps = 0;
+    for (const RecordedWait &wait : recorded_waits()) {
+        shrink_steps += !wait.retrace && wait.ms == 5 && wait.frames_before == 1;
+    }
+    EXPECT_EQ(shrink_steps, 160) << "steps of the shrinking transition";
 
     ASSERT_NE(page.picture, nullptr) << "the story never waited for a key";
     struct Line {
