@@ -31,7 +31,7 @@ bool write_rows(FILE *file, const HighScoreTable &rows)
     for (int i = 1; i <= HIGH_SCORE_ROWS; ++i) {
         // The name is plain text, never a format.
         if (std::fputs(rows[i].name, file) == EOF || std::fputc('\n', file) == EOF ||
-            std::fprintf(file, "%ld\n", static_cast<long>(rows[i].score)) < 1) {
+            std::fprintf(file, "%ld\n", static_cast<long>(rows[i].score)) < 0) {
             return false;
         }
     }
