@@ -180,6 +180,7 @@ TEST(PictureCheck, OtherSizesKindsAndStrayRunsAreRefused)
         {"literal stretch cut short", runs(std::string(1, '\0') + char(100) + std::string(50, 1))},
         {"skip past the right edge", runs(std::string("\0\2", 2) + char(250) + '\0' +
                                           std::string(1, char(71)) + '\1' + END)},
+        {"skip cut short at the end", runs(std::string("\0\2", 2) + char(5))},
         {"skip past the top", runs(std::string("\0\2", 2) + '\0' + char(240) + END)},
         {"rows past the top", runs(all_rows + row_of_runs + END)},
         {"no end mark", runs(all_rows)},
