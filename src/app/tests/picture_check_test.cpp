@@ -31,6 +31,7 @@ struct Header {
     uint32_t bits = 8;
     uint32_t compression = 0;
     uint32_t info_size = 40;
+    uint32_t gap = 0; // bytes between the colour table and the pixels
 };
 
 // A BMP with a grey 256-colour table (none for 24 bits) and these pixel bytes.
@@ -40,12 +41,13 @@ std::string bmp(const Header &h, const std::string &pixels)
     for (int i = 0; h.bits == 8 && i < 256; ++i) {
         table += std::string(3, static_cast<char>(i)) + '\0';
     }
-    const uint32_t offset = 14 + h.info_size + table.size();
+    const uint32_t offset = 14 + h.info_size + table.size() + h.gap;
     std::string info = le32(h.info_size) + le32(h.width) + le32(h.height) + le16(1) +
                        le16(h.bits) + le32(h.compression) + le32(pixels.size()) + le32(2835) +
                        le32(2835) + le32(0) + le32(0);
     info.resize(h.info_size, '\0');
-    return "BM" + le32(offset + pixels.size()) + le32(0) + le32(offset) + info + table + pixels;
+    return "BM" + le32(offset + pixels.size()) + le32(0) + le32(offset) + info + table +
+           std::string(h.gap, '\0') + pixels;
 }
 
 // Rows bottom-up: row y (from the top) is colour y in columns 0..199 and
@@ -102,6 +104,8 @@ TEST(PictureCheck, WhatPassesLoadsAsDrawn)
     run_length.compression = 1;
     Header true_colour;
     true_colour.bits = 24;
+    Header far_pixels; // the offset's upper half counts
+    far_pixels.gap = 65536;
     struct Case {
         const char *name;
         std::string bytes;
@@ -110,6 +114,7 @@ TEST(PictureCheck, WhatPassesLoadsAsDrawn)
         {"8 bits", bmp(Header{}, plain_rows(8))},
         {"8 bits run-length", bmp(run_length, run_rows())},
         {"24 bits", bmp(true_colour, plain_rows(24))},
+        {"8 bits, the pixels 64 KB after the colours", bmp(far_pixels, plain_rows(8))},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,6 +185,7 @@ TEST(PictureCheck, OtherSizesKindsAndStrayRunsAreRefused)
         {"literal stretch cut short", runs(std::string(1, '\0') + char(100) + std::string(50, 1))},
         {"skip past the right edge", runs(std::string("\0\2", 2) + char(250) + '\0' +
                                           std::string(1, char(71)) + '\1' + END)},
+        {"skip cut short at the end", runs(std::string("\0\2", 2) + char(5))},
         {"skip past the top", runs(std::string("\0\2", 2) + '\0' + char(240) + END)},
         {"rows past the top", runs(all_rows + row_of_runs + END)},
         {"no end mark", runs(all_rows)},

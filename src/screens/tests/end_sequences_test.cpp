@@ -12,6 +12,7 @@
 #include "app/sounds.h"
 #include "screens/end_sequences.h"
 #include "screens/high_score_file.h"
+#include "tests/support/frame_recorder.h"
 #include "tests/support/key_probe.h"
 #include "tests/support/test_support.h"
 
@@ -176,7 +177,37 @@ TEST_F(EndSequences, TheShrinkingPictureLeavesNothingOfItselfBehind)
 {
     clear_to_color(game.back_buffer, 7);
     clear_to_color(screen, 9);
+    start_recording_frames(true);
     shrink_transition();
+    stop_recording_frames();
+
+    // One step per pixel of half the width, each held for 5 ms: step s shows
+    // the picture inside a black frame from (s, s * 240 / 320), s pixels in from
+    // each side, and nothing of the larger pictures before it; the screen's
+    // bottom row is blackened at every step, the first one included.
+    const std::vector<RecordedFrame> &steps = recorded_frames();
+    const std::vector<RecordedWait> &waits = recorded_waits();
+    ASSERT_EQ(steps.size(), 160u) << "steps";
+    ASSERT_EQ(waits.size(), 160u) << "rests";
+    for (int s = 0; s < 160; ++s) {
+        EXPECT_FALSE(waits[s].retrace) << "step " << s;
+        EXPECT_EQ(waits[s].ms, 5u) << "step " << s;
+        int x = s, y = s * 240 / 320, w = 320 - 2 * s, h = w * 240 / 320;
+        int wrong = 0;
+        std::string first;
+        for (int py = 0; py < 240; ++py) {
+            for (int px = 0; px < 320; ++px) {
+                bool inside = px > x && px < x + w && py > y && py < y + h && py < 239;
+                int colour = steps[s].at(px, py);
+                if (colour != (inside ? 7 : 0) && wrong++ == 0) {
+                    first = "(" + std::to_string(px) + ", " + std::to_string(py) + ") is " +
+                            std::to_string(colour);
+                }
+            }
+        }
+        ASSERT_EQ(wrong, 0) << "step " << s << ": pixels that differ, the first " << first;
+    }
+
     int left_over = 0;
     for (int y = 0; y < 240; ++y) {
         for (int x = 0; x < 320; ++x) {
@@ -201,8 +232,21 @@ TEST_F(EndSequences, GameOverTellsItsStoryUnderTheAlienAndEndsTheGame)
     game.lives = -1;
     game.enemy_shots[3] = Shot{100, 60, 8, 56, FLAG_TRUE, FLAG_TRUE};
     watch_page();
+    start_recording_frames();
     show_game_over();
+    stop_recording_frames();
     clear_key_probes();
+
+    // First the play field's last picture, with the aliens' shots, then the
+    // shrinking transition's 160 steps of 5 ms before the story.
+    const std::vector<RecordedFrame> &frames = recorded_frames();
+    ASSERT_FALSE(frames.empty()) << "nothing was shown";
+    EXPECT_EQ(frames[0].at(100, 64), 56) << "the aliens' shot in the last picture of play";
+    int shrink_steps = 0;
+    for (const RecordedWait &wait : recorded_waits()) {
+        shrink_steps += !wait.retrace && wait.ms == 5 && wait.frames_before == 1;
+    }
+    EXPECT_EQ(shrink_steps, 160) << "steps of the shrinking transition";
 
     ASSERT_NE(page.picture, nullptr) << "the story never waited for a key";
     struct Line {

@@ -300,6 +300,16 @@ TEST_F(HighScores, TheTableStandsOnRingsWhoseColoursTravelOutward)
         EXPECT_EQ(getpixel(bb, 160, 120 - r), r % 127) << "above centre at radius " << r;
     }
     EXPECT_EQ(table_text_mismatches(bb, rows, "the table"), 0);
+    // The title has no background of its own: around its letters the rings show
+    // as they do in the mirror rows below the centre, where only a score stands.
+    int covered = 0;
+    for (int y = 1; y <= 30; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            int above = getpixel(bb, x, y), below = getpixel(bb, x, 240 - y);
+            covered += above != 255 && below != 255 && above != below;
+        }
+    }
+    EXPECT_EQ(covered, 0) << "ring pixels around the title unlike their mirror image";
 }
 
 }  // namespace
