@@ -23,11 +23,13 @@ constexpr int BUNKER_TOP_FROM_BOTTOM = 50;
 GameState snapshot;
 BITMAP *snapshot_picture = nullptr;
 
-// The caption waits for a key; this one hands out ENTER and reports nothing
-// to keypressed(), so clear_keybuf() cannot drain it first.
-int no_key_waiting()
+// The caption empties the keyboard buffer and then waits for a key: the first
+// look at the buffer, the emptying's, finds nothing; every later one finds ENTER.
+int looks_at_buffer = 0;
+
+int enter_after_emptying()
 {
-    return 0;
+    return looks_at_buffer++ > 0 ? 1 : 0;
 }
 
 int enter_key()
@@ -41,7 +43,8 @@ void start_worst_level()
     game.lives = 3;
     game.score = 0;
     game.quit_to_menu = FLAG_FALSE;
-    install_keyboard_hooks(no_key_waiting, enter_key);
+    looks_at_buffer = 0;
+    install_keyboard_hooks(enter_after_emptying, enter_key);
     start_level();
     install_keyboard_hooks(nullptr, nullptr);
 }

@@ -19,17 +19,25 @@ import screens  # noqa: E402
 TICKS = os.sysconf('SC_CLK_TCK')
 
 
-def thread_ticks(pid):
-    """CPU ticks (user + system) of each thread of the process, by thread id."""
-    ticks = {}
+def thread_cpu_seconds(pid):
+    """CPU seconds of each thread of the process, by thread id: the scheduler's
+    nanosecond count where the kernel keeps one, else the 10 ms ticks of stat."""
+    seconds = {}
     for tid in os.listdir('/proc/%d/task' % pid):
+        task = '/proc/%d/task/%s/' % (pid, tid)
         try:
-            with open('/proc/%d/task/%s/stat' % (pid, tid)) as f:
+            with open(task + 'schedstat') as f:
+                seconds[int(tid)] = int(f.read().split()[0]) / 1e9
+            continue
+        except OSError:
+            pass
+        try:
+            with open(task + 'stat') as f:
                 fields = f.read().rsplit(')', 1)[1].split()
         except OSError:
             continue  # a thread that ended in between
-        ticks[int(tid)] = int(fields[11]) + int(fields[12])
-    return ticks
+        seconds[int(tid)] = (int(fields[11]) + int(fields[12])) / TICKS
+    return seconds
 
 
 def peak_resident_kib(pid):
@@ -48,12 +56,12 @@ class Sampler:
 
     def sample(self, name, note=''):
         pid = self.game.process.pid
-        before, start = thread_ticks(pid), time.monotonic()
+        before, start = thread_cpu_seconds(pid), time.monotonic()
         time.sleep(self.seconds)
-        after, wall = thread_ticks(pid), time.monotonic() - start
+        after, wall = thread_cpu_seconds(pid), time.monotonic() - start
         used = {tid: after[tid] - before.get(tid, 0) for tid in after}
-        main = used.get(pid, 0) / TICKS
-        total = sum(used.values()) / TICKS
+        main = used.get(pid, 0)
+        total = sum(used.values())
         self.rows.append((name, total * 60 / wall, main * 60 / wall, note))
 
 
@@ -72,7 +80,9 @@ def main():
     options.screenshots = None
     harness.OPTIONS = options
 
-    with harness.Game('figures') as game:
+    # Scores that any finished game beats, so that it asks for a name.
+    lowest = screens.write_scores([('Nobody', -1)] * 15)
+    with harness.Game('figures', files={'hiscores.lst': lowest}) as game:
         reader = screens.MenuReader(game)
         start = time.monotonic()
         game.start()
@@ -85,7 +95,7 @@ def main():
         menu_shown = time.monotonic() - start
 
         sampler = Sampler(game, options.seconds)
-        sampler.sample('title menu', 'waits in readkey()')
+        sampler.sample('title menu', 'waits for a key')
 
         screens.choose(game, reader, menu, 3)
         screens.cycling_table(game)
@@ -96,14 +106,35 @@ def main():
         field = screens.Field(game)
         screens.choose(game, reader, menu, 1)
         game.wait_for(lambda s: field.caption_pixels(s) > 0, 'the level caption')
-        sampler.sample('level caption', 'waits in readkey()')
+        sampler.sample('level caption', 'waits for a key')
         game.key('Return')
         game.wait_for(field.playing, 'play to begin')
         sampler.sample('play, 7 ms delay', 'no keys held; the aliens fire')
 
         game.hold_until('p', field.pause_box, 'the pause box')
-        sampler.sample('pause box', 'waits in readkey()')
+        sampler.sample('pause box', 'waits for a key')
         game.key('space')
+
+        # A game that ends soon (level 8, one ship), for the last pages.
+        game.hold_until('Escape', reader, 'the menu after ESC')
+        menu = screens.wait_for_menu(game, reader)
+        menu = screens.set_a_quick_game(game, reader, menu)
+        screens.choose(game, reader, menu, 1)
+        game.wait_for(lambda s: field.caption_pixels(s) > 0, 'the level caption')
+        game.key('Return')
+        story = screens.game_over_story(field.palette)
+        # Out from under the first bunker, where the aliens' shots find the ship.
+        game.hold_until('Right', lambda s: story(s) or (field.ship_left(s) or 0) >= 52,
+                        'the ship out in the open')
+        game.wait_for(story, 'the game-over story', 300)
+        sampler.sample('game-over page', 'waits for a key')
+        game.key('Return')
+        game.wait_for(screens.name_entry(field.palette), 'the name entry')
+        sampler.sample('name entry', 'waits for a key')
+        game.key('Return')
+        screens.cycling_table(game)
+        game.key('space')
+        screens.wait_for_menu(game, reader, 'the menu after the game')
 
         peak = peak_resident_kib(game.process.pid)
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/game_state.h"
+#include "app/key_wait.h"
 #include "app/present.h"
 #include "app/resources.h"
 #include "play/level_table.h"
@@ -68,7 +69,7 @@ void show_caption_and_wait()
     present_frame();
     fade_in(game.game_palette, 5);
     clear_keybuf();
-    readkey();
+    wait_for_key();
     // The screen keeps the caption until the level's first frame is shown.
     rectfill(game.back_buffer, 0, top - 4, game.screen_w, top + 21, 0);
 }

@@ -3,6 +3,7 @@
 #include "screens/end_sequences.h"
 
 #include "app/game_state.h"
+#include "app/key_wait.h"
 #include "app/picture_check.h"
 #include "app/present.h"
 #include "app/resources.h"
@@ -54,7 +55,7 @@ constexpr int STORY_COLOUR = 255;
 void wait_and_fade_out()
 {
     clear_keybuf();
-    readkey();
+    wait_for_key();
     fade_out(5);
     clear_bitmap(screen);
     set_palette(black_palette);

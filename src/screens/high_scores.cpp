@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/game_state.h"
+#include "app/key_wait.h"
 #include "app/present.h"
 
 namespace {
@@ -90,7 +91,7 @@ void enter_name(char *name)
     int key = 0;
     while ((key >> 8) != KEY_ENTER) {
         draw_name_band(name);
-        key = readkey();
+        key = wait_for_key();
         size_t length = std::strlen(name);
         if (is_name_key(key, name)) {
             if (length < NAME_ENTRY_MAX) {

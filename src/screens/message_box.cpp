@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/game_state.h"
+#include "app/key_wait.h"
 #include "app/present.h"
 
 namespace {
@@ -111,7 +112,7 @@ int show_message_box(int x1, int y1, int x2, int y2, int outer_colour, int middl
 
     // Only a key pressed once the message shows closes the box.
     clear_keybuf();
-    const int character = readkey() & 0xff;
+    const int character = wait_for_key() & 0xff;
 
     for (int s = 1; s <= first_step; s += 2) {
         restore_background(area);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/game_state.h"
+#include "app/key_wait.h"
 #include "app/picture_check.h"
 #include "app/present.h"
 #include "app/saved_game.h"
@@ -158,7 +159,7 @@ int choose_entry(TitleMenu &menu)
         present_frame();
         // Only a key pressed after the menu was redrawn counts.
         clear_keybuf();
-        int scancode = readkey() >> 8;
+        int scancode = wait_for_key() >> 8;
         if (scancode == KEY_UP) {
             move_highlight(menu, -1);
         } else if (scancode == KEY_DOWN) {

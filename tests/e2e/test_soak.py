@@ -27,6 +27,7 @@ SECONDS = float(os.environ.get('QUASMOOR_SOAK_SECONDS') or 120)
 SEED = int(os.environ.get('QUASMOOR_SOAK_SEED') or random.SystemRandom().randrange(1 << 30))
 WARM_UP = min(40.0, SECONDS / 3)  # seconds of a run before its memory counts
 GROWTH_KB = 2048                  # memory a run may still gain after its warm-up
+JUDGED_AFTER = WARM_UP + 20       # seconds a run must last for its memory to be judged
 TINY_SCORES = screens.write_scores([('Dot', 0)] * 15)
 
 # (key, weight, shortest and longest hold in seconds). Up outweighs Down so
@@ -53,7 +54,11 @@ class Soak(unittest.TestCase):
         runs, keys, saves, tables = [], 0, 0, 0
         seen = {'game.sav': None, 'hiscores.lst': None}
         end = time.monotonic() + SECONDS
-        while time.monotonic() < end:
+        # Should "Exit to OS" have cut every run short, the keys go on until one
+        # run has lasted long enough for its memory to be judged.
+        last_end = end + JUDGED_AFTER + 10
+        while time.monotonic() < end or (
+                time.monotonic() < last_end and not any(map(judgeable, runs))):
             if game.process is None or game.process.poll() is not None:
                 if game.process is not None:
                     self.assertEqual(game.process.returncode, 0,
@@ -117,11 +122,11 @@ class Soak(unittest.TestCase):
             return
         judged = 0
         for number, run in enumerate(runs, 1):
+            if not judgeable(run):
+                continue  # too short a run to judge
             samples = run['rss']
             warm = [rss for t, rss in samples if WARM_UP - 10 <= t < WARM_UP]
-            late = [rss for t, rss in samples if t >= samples[-1][0] - 10] if samples else []
-            if not warm or not late or samples[-1][0] < WARM_UP + 20:
-                continue  # too short a run to judge
+            late = [rss for t, rss in samples if t >= samples[-1][0] - 10]
             judged += 1
             baseline, final = statistics.median(warm), statistics.median(late)
             print('soak: run %d: %.0f kB after warm-up, %.0f kB at its end (%.0f s)' %
@@ -129,8 +134,16 @@ class Soak(unittest.TestCase):
             self.assertLessEqual(final - baseline, GROWTH_KB,
                                  'seed %d: run %d grew from %.0f kB to %.0f kB' %
                                  (SEED, number, baseline, final))
-        if not judged:
-            print('soak: no run long enough to judge its memory')
+        self.assertGreater(judged, 0, 'seed %d: memory not judged: no run of the game lasted '
+                                      '%.0f s' % (SEED, JUDGED_AFTER))
+
+
+def judgeable(run):
+    """Whether a run has memory samples from the end of its warm-up and lasted long enough
+    after it."""
+    samples = run['rss']
+    return (any(WARM_UP - 10 <= t < WARM_UP for t, _ in samples)
+            and samples[-1][0] >= JUDGED_AFTER)
 
 
 if __name__ == '__main__':

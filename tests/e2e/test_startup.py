@@ -3,6 +3,7 @@ exit status, and a clean start that reaches the title menu."""
 import os
 import unittest
 
+import faults
 import harness
 import screens
 
@@ -58,14 +59,12 @@ class StartUp(unittest.TestCase):
             self.assertIsNone(game.message(), 'a message box without a display')
 
     def test_palettes_of_1024_and_1025_bytes_reach_the_title_menu(self):
-        # A saved game left by an earlier run must be gone at start-up.
-        stale = harness.saved_game_bytes({'level': 2, 'lives': 3, 'columns': 5, 'rows': 3,
-                                          'march_period': 475, 'fire_odds': 42,
-                                          'march_direction': 1})
         for size in (1024, 1025):
-            files = {'quasmoor.pal': lambda: palette_bytes(size), 'game.sav': lambda: stale,
-                     'dump.scr': lambda: b'BM' + b'\0' * 100}
-            with self.subTest(palette=size), self.run_game('start', files=files) as game:
+            game = harness.Game('start', files={'quasmoor.pal': palette_bytes(size)})
+            # A whole saved game left by an earlier run, one that "Continue Game"
+            # would take: start-up must empty it before the menu looks.
+            faults.write_winning_game(game)
+            with self.subTest(palette=size), game.start() as game:
                 self.assertTrue(game.wait_for_window(), 'the game window')
                 menu = screens.wait_for_menu(game, screens.MenuReader(game))
                 if size == 1024:

@@ -13,6 +13,7 @@
 
 int scripted_keypressed();
 int scripted_readkey();
+void remove_scripted_keyboard();
 
 namespace {
 
@@ -51,6 +52,7 @@ int main(int argc, char **argv)
     init_system();
     install_keyboard_hooks(scripted_keypressed, scripted_readkey);
     int result = RUN_ALL_TESTS();
+    remove_scripted_keyboard();
     std::error_code ignored;
     std::filesystem::remove_all(run_dir, ignored);
     return result;

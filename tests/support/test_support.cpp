@@ -1,4 +1,4 @@
-// Scripted keys and a clean play state for the in-process tests.
+// The scripted keyboard and a clean play state for the in-process tests.
 #include "tests/support/test_support.h"
 
 #include <cstdio>
@@ -14,59 +14,133 @@
 
 namespace {
 
-struct ScriptedKey {
+struct KeyToPress {
     int value;
-    int polls_until_seen;  // -1: never reported by keypressed(), only handed out by readkey()
+    int polls_before;  // empty-buffer polls of keypressed() before it is typed
 };
 
-std::deque<ScriptedKey> key_script;
+std::deque<int> typed_keys;  // the buffer, oldest first
+std::deque<KeyToPress> keys_to_press;
+bool emptying_buffer = false;  // inside the game's clear_keybuf()
+
+[[noreturn]] void no_key_to_wait_for(const char *call)
+{
+    std::fprintf(stderr,
+                 "test: the code under test waited in %s for a key the script did not hold\n",
+                 call);
+    std::_Exit(2);
+}
+
+int key_value(int scancode, int ascii)
+{
+    return (scancode << 8) | ascii;
+}
+
+int take_typed_key()
+{
+    int value = typed_keys.front();
+    typed_keys.pop_front();
+    return value;
+}
+
+void type_next_key()
+{
+    typed_keys.push_back(keys_to_press.front().value);
+    keys_to_press.pop_front();
+}
 
 }  // namespace
 
-// Allegro's keyboard hooks. keypressed() reports a key only once its poll
-// count has run down, and clear_keybuf() drains only what keypressed()
-// reports, so plain scripted keys survive it.
+void run_keypressed_probe();
+void run_readkey_probe();
+
+// The unit tests are linked with --wrap=clear_keybuf, so every emptying of the
+// buffer by the game comes here. The library's own clear_keybuf() then drains
+// the typed keys through the hooks below, as it drains its own buffer; a key
+// still to be pressed is not typed by it.
+extern "C" void __real_clear_keybuf();
+
+extern "C" void __wrap_clear_keybuf()
+{
+    emptying_buffer = true;
+    __real_clear_keybuf();
+    emptying_buffer = false;
+}
+
+// Allegro's keyboard hooks, installed by the test programs' main.
 int scripted_keypressed()
 {
-    if (key_script.empty() || key_script.front().polls_until_seen < 0) {
+    if (emptying_buffer) {
+        return typed_keys.empty() ? 0 : 1;
+    }
+    run_keypressed_probe();
+    if (!typed_keys.empty()) {
+        return 1;
+    }
+    if (keys_to_press.empty()) {
+        no_key_to_wait_for("keypressed()");
+    }
+    if (keys_to_press.front().polls_before > 0) {
+        --keys_to_press.front().polls_before;
         return 0;
     }
-    if (key_script.front().polls_until_seen > 0) {
-        --key_script.front().polls_until_seen;
-        return 0;
-    }
+    type_next_key();
     return 1;
 }
 
 int scripted_readkey()
 {
-    if (key_script.empty()) {
-        std::fprintf(stderr, "test: the code under test waited for a key the script did not hold\n");
-        std::_Exit(2);
+    if (emptying_buffer) {
+        return typed_keys.empty() ? 0 : take_typed_key();
     }
-    int value = key_script.front().value;
-    key_script.pop_front();
-    return value;
+    run_readkey_probe();
+    if (typed_keys.empty()) {
+        if (keys_to_press.empty()) {
+            no_key_to_wait_for("readkey()");
+        }
+        type_next_key();
+    }
+    return take_typed_key();
+}
+
+// Removing the hooks empties the buffer through them, which is no wait of the
+// game's.
+void remove_scripted_keyboard()
+{
+    emptying_buffer = true;
+    install_keyboard_hooks(nullptr, nullptr);
+    emptying_buffer = false;
 }
 
 void press_key(int scancode, int ascii)
 {
-    key_script.push_back({(scancode << 8) | ascii, -1});
+    keys_to_press.push_back({key_value(scancode, ascii), 0});
 }
 
 void press_key_after_polls(int scancode, int ascii, int polls)
 {
-    key_script.push_back({(scancode << 8) | ascii, polls});
+    keys_to_press.push_back({key_value(scancode, ascii), polls});
+}
+
+void type_key_now(int scancode, int ascii)
+{
+    typed_keys.push_back(key_value(scancode, ascii));
 }
 
 int keys_left()
 {
-    return static_cast<int>(key_script.size());
+    return static_cast<int>(typed_keys.size() + keys_to_press.size());
+}
+
+int keys_waiting()
+{
+    return static_cast<int>(typed_keys.size());
 }
 
 void clear_key_script()
 {
-    key_script.clear();
+    typed_keys.clear();
+    keys_to_press.clear();
 }
 
 // Once poll_keyboard() has run, the library copies its own _key[] over key[]

@@ -1,20 +1,35 @@
 // Shared by the in-process tests: a real game started under the headless X
-// server in a private run folder, scripted keys, and a clean play state.
+// server in a private run folder, a scripted keyboard, and a clean play state.
 #pragma once
 
 #include <allegro.h>
 
 #include <string>
 
-// Keys for the routines that wait with readkey(). Scripted keys survive
-// clear_keybuf(), so a key queued before a screen appears is still the one
-// that screen reads. A routine that reads more keys than were queued ends the
-// test program with an error, so a test can never hang on a missing key.
+// The scripted keyboard. Keys are typed into a buffer that keypressed(),
+// readkey() and clear_keybuf() see as they see the library's own: readkey()
+// hands out typed keys oldest first, and clear_keybuf() drains every key typed
+// before it. What a test scripts is when each key is typed:
+//
+// press_key: the player presses the key when the code next waits for one, that
+//   is at the first keypressed() or readkey() that finds the buffer empty
+//   (never while clear_keybuf() empties it), after the keys scripted before it.
+// press_key_after_polls: the same, but the key is typed only at the
+//   (polls + 1)th keypressed() that finds the buffer empty; a readkey() that
+//   finds it empty blocks, so it types the key at once.
+// type_key_now: typed right away, as if during play or on a page before it
+//   waits; it stays in the buffer until read or drained.
+//
+// A wait with nothing typed and nothing left to press would never end: it ends
+// the test program with an error instead of hanging.
 void press_key(int scancode, int ascii = 0);
-// For loops that wait with keypressed(): the key is reported after that many
-// polls, and then read by the next readkey() or drained by clear_keybuf().
 void press_key_after_polls(int scancode, int ascii, int polls);
+void type_key_now(int scancode, int ascii = 0);
+// Keys neither read nor drained: those typed and waiting, and those still to
+// be pressed.
 int keys_left();
+// Keys typed and waiting in the buffer.
+int keys_waiting();
 void clear_key_script();
 
 // Holds or releases a key as the play frame's key[] array sees it.

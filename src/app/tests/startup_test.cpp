@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <string>
 
 #include "app/game_state.h"
 #include "app/resources.h"
+#include "art_text.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -14,6 +17,35 @@ namespace {
 BITMAP *slot(int number)
 {
     return game.sprite_slots[number];
+}
+
+// The art the data files were made from, read by the generator's own reader.
+const std::map<std::string, Grid> &art()
+{
+    static const std::map<std::string, Grid> grids = read_grid_files(
+        {QUASMOOR_ART_DIR "/ground.txt", QUASMOOR_ART_DIR "/aliens.txt",
+         QUASMOOR_ART_DIR "/digits.txt", QUASMOOR_ART_DIR "/ship.txt",
+         QUASMOOR_ART_DIR "/font.txt"});
+    return grids;
+}
+
+// Where a bitmap differs from a grid of the art, or "".
+std::string difference_from_art(BITMAP *bitmap, const std::string &name)
+{
+    const Grid &grid = art().at(name);
+    if (bitmap->w != grid.w || bitmap->h != grid.h) {
+        return "is " + std::to_string(bitmap->w) + "x" + std::to_string(bitmap->h) + ", " +
+               name + " is " + std::to_string(grid.w) + "x" + std::to_string(grid.h);
+    }
+    for (int y = 0; y < grid.h; ++y) {
+        for (int x = 0; x < grid.w; ++x) {
+            if (getpixel(bitmap, x, y) != grid.at(x, y)) {
+                return "differs from " + name + " at (" + std::to_string(x) + ", " +
+                       std::to_string(y) + ")";
+            }
+        }
+    }
+    return "";
 }
 
 }  // namespace
@@ -31,6 +63,31 @@ TEST(Startup, LeavesA320x240EightBitBackBufferAndTheFileFont)
     EXPECT_GT(text_length(game.main_font, "Pause"), 0);
 }
 
+TEST(Startup, MainFontIsTheFirstObjectOfTheFontFile)
+{
+    ASSERT_NE(game.main_font, nullptr);
+    // Every printable character is drawn as its glyph in the art, with one
+    // column of spacing on the right: not the library's own font.
+    BITMAP *drawn = create_bitmap(32, 16);
+    for (int code = 32; code <= 126; ++code) {
+        const Grid &glyph = art().at("glyph:" + std::to_string(code));
+        const char text[2] = {static_cast<char>(code), 0};
+        clear_to_color(drawn, 5);
+        textout_ex(drawn, game.main_font, text, 0, 0, 15, 0);
+        ASSERT_EQ(text_length(game.main_font, text), glyph.w + 1) << "character " << code;
+        ASSERT_EQ(text_height(game.main_font), glyph.h) << "character " << code;
+        int wrong = 0;
+        for (int y = 0; y < glyph.h; ++y) {
+            for (int x = 0; x <= glyph.w; ++x) {
+                int ink = x < glyph.w && glyph.at(x, y) != 0;
+                wrong += getpixel(drawn, x, y) != (ink ? 15 : 0);
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "pixels of character " << code << " unlike its glyph";
+    }
+    destroy_bitmap(drawn);
+}
+
 TEST(Startup, InstallsThePaletteFileExactly)
 {
     std::string bytes = read_file("quasmoor.pal");
@@ -40,6 +97,7 @@ TEST(Startup, InstallsThePaletteFileExactly)
     get_palette(installed);
     for (int i = 0; i < 256; ++i) {
         EXPECT_EQ(installed[i].r, game.game_palette[i].r) << "entry " << i;
+        EXPECT_EQ(installed[i].g, game.game_palette[i].g) << "entry " << i;
         EXPECT_EQ(installed[i].b, game.game_palette[i].b) << "entry " << i;
     }
 }
@@ -81,6 +139,30 @@ TEST(Sprites, EverySlotHoldsAnEightBitBitmapOfTheSizeTheLayoutsNeed)
     }
     EXPECT_EQ(slot(0), nullptr);
     EXPECT_EQ(slot(SPR_LAST + 1), nullptr);
+}
+
+TEST(Sprites, EachSlotHoldsItsOwnPictureFromTheArt)
+{
+    std::map<int, std::string> names = {
+        {SPR_SHIP_1, "ship_0"},         {SPR_SHIP_2, "ship_1"},
+        {SPR_DIGIT_BLANK, "digit_blank"}, {SPR_LIFE, "life"},
+        {SPR_BUNKER, "bunker"},         {SPR_GROUND_LEFT, "ground_left"},
+        {SPR_GROUND_RIGHT, "ground_right"},
+    };
+    for (int d = 0; d <= 9; ++d) {
+        names[SPR_DIGIT_0 + d] = "digit_" + std::to_string(d);
+    }
+    for (int k = 0; k < ALIEN_KINDS; ++k) {
+        for (int f = 0; f <= 1; ++f) {
+            names[SPR_ALIEN_FIRST + 2 * k + f] = "alien_" + std::to_string(k) + "_" +
+                                                 std::to_string(f);
+        }
+    }
+    ASSERT_EQ(names.size(), static_cast<size_t>(SPR_LAST)) << "a slot without a name";
+    for (const auto &[number, name] : names) {
+        ASSERT_NE(slot(number), nullptr) << "slot " << number;
+        EXPECT_EQ(difference_from_art(slot(number), name), "") << "slot " << number;
+    }
 }
 
 TEST(Sprites, AlienKindsAreDistinctAndEachMarchFrameDiffers)

@@ -77,26 +77,39 @@ TEST(EnemyShots, FallOnePixelAndSettleWhatTheirTipMeets)
 
 TEST(EnemyShots, FlyThroughTheFormation)
 {
-    start_play(4, 3);
-    draw_formation();
-    const Enemy &e = game.enemies[fixture::member(2, 2)];
-    int hit_x = -1, hit_y = -1;
-    for (int y = e.y + e.h - 1; y >= e.y && hit_x < 0; --y) {
-        for (int x = e.x; x < e.x + e.w; ++x) {
-            if (getpixel(game.back_buffer, x, y) != 0) {
-                hit_x = x;
-                hit_y = y;
-                break;
+    // The formation is off the back buffer before the shots move, so a tip on
+    // an alien's pixel meets nothing, even in the rows where tips chip bunkers.
+    struct Case {
+        const char *name;
+        int rows, y0;
+    };
+    const Case cases[] = {
+        {"high in the sky", 3, 26},
+        {"down in the bunkers' rows", 1, 185},
+    };
+    for (const Case &c : cases) {
+        start_play(4, c.rows, 5, c.y0);
+        draw_formation();
+        const Enemy &e = game.enemies[fixture::member(c.rows == 1 ? 1 : 2, 2)];
+        int hit_x = -1, hit_y = -1;
+        for (int y = e.y + e.h - 1; y >= e.y && hit_x < 0; --y) {
+            for (int x = e.x; x < e.x + e.w; ++x) {
+                if (getpixel(game.back_buffer, x, y) != 0) {
+                    hit_x = x;
+                    hit_y = y;
+                    break;
+                }
             }
         }
+        ASSERT_GE(hit_x, 0) << c.name << ": the alien sprite has no pixel to aim at";
+        put_enemy_shot(1, hit_x, hit_y - 9);
+
+        update_enemies();
+
+        EXPECT_EQ(game.enemy_shots[1].active, -1) << c.name;
+        EXPECT_EQ(game.enemy_shots[1].y, hit_y - 8) << c.name;
+        EXPECT_EQ(effect_pan(SFX_PLUNK), UNTOUCHED_PAN) << c.name << ": no chip sound";
     }
-    ASSERT_GE(hit_x, 0) << "the alien sprite has no pixel to aim at";
-    put_enemy_shot(1, hit_x, hit_y - 9);
-
-    update_enemies();
-
-    EXPECT_EQ(game.enemy_shots[1].active, -1);
-    EXPECT_EQ(game.enemy_shots[1].y, hit_y - 8);
 }
 
 TEST(EnemyShots, ColoursPulseEveryFourthFrame)

@@ -10,6 +10,7 @@
 #include "app/game_state.h"
 #include "play/formation.h"
 #include "play/tests/formation_fixture.h"
+#include "tests/support/frame_recorder.h"
 #include "tests/support/test_support.h"
 
 using namespace fixture;
@@ -306,10 +307,33 @@ TEST(FormationClearing, ShotsInFlightAreLeftForTheNextLevelStart)
         game.enemies[n].alive = FLAG_FALSE;
     }
     put_enemy_shot(3, 100, 100);
+    game.shots_in_flight = 1;
+    game.player_shots[1] = Shot{150, 90, 8, 41, FLAG_TRUE, FLAG_TRUE};
+    game.player_frame = 1;
+    start_recording_frames();
     update_enemies();
+    stop_recording_frames();
     EXPECT_EQ(game.level_over, -1);
     EXPECT_EQ(game.enemy_shots[3].active, -1);
     EXPECT_EQ(game.enemy_shots[3].y, 101);
+
+    // The one picture shown before the fade still has the ship and both shots.
+    const std::vector<RecordedFrame> &frames = recorded_frames();
+    ASSERT_EQ(frames.size(), 1u) << "pictures shown by the cleared level";
+    const RecordedFrame &shown = frames[0];
+    BITMAP *ship = game.sprite_slots[SPR_SHIP_1 + (game.player_x / 5) % 2];
+    int ship_wrong = 0;
+    for (int y = 0; y < ship->h; ++y) {
+        for (int x = 0; x < ship->w; ++x) {
+            int colour = getpixel(ship, x, y);
+            ship_wrong += colour != 0 && shown.at(game.player_x + x, game.player_y + y) != colour;
+        }
+    }
+    EXPECT_EQ(ship_wrong, 0) << "ship pixels missing from the last picture";
+    for (int y = 0; y <= 8; ++y) {
+        EXPECT_EQ(shown.at(100, 101 + y), 55) << "alien's shot, row " << y;
+        EXPECT_EQ(shown.at(150, 90 + y), 41) << "player's shot, row " << y;
+    }
 }
 
 // The keys one game-over story takes when the score makes no high-score entry:

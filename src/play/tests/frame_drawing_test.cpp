@@ -30,8 +30,9 @@ Picture block(char colour)
 
 // A scene where every moving object overlaps the next one in column 110:
 // the ship (rows 215..), the player's shot (207..215), an aliens' shot
-// (200..208) and an alien, a 5x4 block (198..201). Some entries that must not
-// be drawn are filled in too.
+// (200..208) and an alien, a 5x4 block (198..201). The first and last slots
+// of the aliens' shots and of the formation are used; some entries that must
+// not be drawn are filled in too.
 void set_scene()
 {
     reset_play_state();
@@ -44,15 +45,17 @@ void set_scene()
     game.shots_in_flight = 1;
     game.player_shots[1] = Shot{110, 207, 8, 41, FLAG_TRUE, FLAG_TRUE};
     game.player_shots[2] = Shot{60, 100, 8, 42, FLAG_TRUE, FLAG_TRUE};
-    game.enemy_shots[4] = Shot{110, 200, 8, 57, FLAG_TRUE, FLAG_TRUE};
+    game.enemy_shots[1] = Shot{110, 200, 8, 57, FLAG_TRUE, FLAG_TRUE};
     game.enemy_shots[5] = Shot{200, 150, 8, 58, FLAG_TRUE, FLAG_FALSE};
-    game.enemy_shots[81] = Shot{220, 150, 8, 59, FLAG_TRUE, FLAG_TRUE};
-    game.columns = 2;
+    game.enemy_shots[ENEMY_SHOT_SLOTS] = Shot{240, 150, 8, 56, FLAG_TRUE, FLAG_TRUE};
+    game.enemy_shots[ENEMY_SHOT_SLOTS + 1] = Shot{220, 150, 8, 59, FLAG_TRUE, FLAG_TRUE};
+    game.columns = 3;
     game.rows = 1;
     game.enemies[0] = Enemy{20, 60, 5, 4, SPR_ALIEN_FIRST, 0, 0, FLAG_TRUE};
     game.enemies[1] = Enemy{108, 198, 5, 4, SPR_ALIEN_FIRST, 1, 0, FLAG_TRUE};
     game.enemies[2] = Enemy{200, 100, 5, 4, SPR_ALIEN_FIRST, 0, 0, FLAG_FALSE};
     game.enemies[3] = Enemy{40, 60, 5, 4, SPR_ALIEN_FIRST, 0, 0, FLAG_TRUE};
+    game.enemies[4] = Enemy{70, 60, 5, 4, SPR_ALIEN_FIRST, 0, 0, FLAG_TRUE};
     for (int i = 1; i <= STAR_COUNT; ++i) {
         game.stars[i] = Star{5.0f, 239.0f, 16}; // all on one pixel of the empty floor
     }
@@ -83,7 +86,9 @@ TEST_F(FrameDrawing, LaterObjectsCoverEarlierOnesAndStarsShowOnlyOnBlack)
     draw_sprite(e, game.sprite_slots[SPR_SHIP_2], 100, 215);
     vline(e, 110, 207, 215, 41);
     vline(e, 110, 200, 208, 57);
+    vline(e, 240, 150, 158, 56);
     rectfill(e, 108, 198, 112, 201, 151);
+    rectfill(e, 40, 60, 44, 63, 150);
     putpixel(e, 50, 100, 20);
     putpixel(e, 5, 239, 16);
     EXPECT_EQ(first_difference(game.back_buffer, e), "");
@@ -103,10 +108,12 @@ TEST_F(FrameDrawing, LaterObjectsCoverEarlierOnesAndStarsShowOnlyOnBlack)
         {"star in open sky", 50, 100, 20},
         {"player's shot 2 not in flight", 60, 104, 0},
         {"inactive aliens' shot", 200, 154, 0},
-        {"aliens' shot slot 81", 220, 154, 0},
+        {"the last aliens' shot slot", 240, 154, 56},
+        {"aliens' shot past the last slot", 220, 154, 0},
         {"dead alien", 202, 101, 0},
         {"alien entry 0", 22, 61, 0},
-        {"alien beyond the formation", 42, 61, 0},
+        {"the formation's last member", 42, 61, 150},
+        {"alien beyond the formation", 72, 61, 0},
     };
     for (const Probe &p : probes) {
         EXPECT_EQ(getpixel(game.back_buffer, p.x, p.y), p.colour) << p.what;
@@ -128,6 +135,7 @@ TEST_F(FrameDrawing, ErasingTakesOffTheShotsAndEveryStarPositionOnly)
     BITMAP *e = expected.get();
     vline(e, 110, 207, 215, 0);
     vline(e, 110, 200, 208, 0); // also the alien's pixels in that column, for now
+    vline(e, 240, 150, 158, 0);
     for (int i = 1; i <= STAR_COUNT; ++i) {
         putpixel(e, static_cast<int>(game.stars[i].x), static_cast<int>(game.stars[i].y), 0);
     }

@@ -194,13 +194,14 @@ TEST(StartLevel, SetsUpEachLevelFromItsRowAndWaitsForAKey)
     }
 }
 
-TEST(StartLevel, AKeyPressedBeforeTheCaptionIsDiscarded)
+TEST(StartLevel, KeysTypedDuringPlayDoNotDismissTheCaption)
 {
     prepare_played_state(1);
-    press_key_after_polls(KEY_A, 'a', 0); // already waiting in the buffer
-    press_key(KEY_SPACE, ' ');
+    type_key_now(KEY_SPACE, ' '); // the shots fired in the level before
+    type_key_now(KEY_SPACE, ' ');
+    press_key(KEY_ENTER, 13);     // pressed once the caption shows
     start_level();
-    EXPECT_EQ(keys_left(), 0);
+    EXPECT_EQ(keys_left(), 0) << "the caption did not wait for the key pressed once it showed";
 }
 
 TEST(StartLevel, ALevelStartedAgainGetsAFullFormationAndWholeBunkers)

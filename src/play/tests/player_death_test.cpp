@@ -5,9 +5,12 @@
 
 #include <algorithm>
 
+#include <string>
+
 #include "app/game_state.h"
 #include "play/player_death.h"
 #include "play/tests/formation_fixture.h"
+#include "tests/support/frame_recorder.h"
 #include "tests/support/test_support.h"
 
 using namespace fixture;
@@ -59,6 +62,59 @@ bool place_where_ship_outlines_differ(Enemy &alien)
     return best > 0;
 }
 
+// The waits of a recording, one "after frame N: retrace" or "... rest M ms" per line.
+std::string describe_waits(const std::vector<RecordedWait> &waits)
+{
+    std::string text;
+    for (const RecordedWait &w : waits) {
+        text += "after frame " + std::to_string(w.frames_before) + ": " +
+                (w.retrace ? std::string("retrace") : "rest " + std::to_string(w.ms) + " ms") +
+                "\n";
+    }
+    return text;
+}
+
+// The flash as the screen showed it: sixteen pictures with the first ship
+// sprite's outline in colours 63 down to 48, each held for two retraces, then
+// the outline in black and a second's rest; both shots and the stars stay in
+// sight (the aliens' shot in slot 5 at (170, 130), the star at (10, 150)).
+void expect_flash(const char *name, int px, int py, const Shot &shot)
+{
+    const std::vector<RecordedFrame> &frames = recorded_frames();
+    ASSERT_EQ(frames.size(), 17u) << name << ": pictures shown";
+    BITMAP *ship = game.sprite_slots[SPR_SHIP_1];
+    for (std::size_t f = 0; f < frames.size(); ++f) {
+        const int colour = f < 16 ? 63 - static_cast<int>(f) : 0;
+        int wrong = 0;
+        for (int y = 0; y < ship->h && py + y < game.screen_h; ++y) {
+            for (int x = 0; x < ship->w; ++x) {
+                wrong += getpixel(ship, x, y) != 0 && frames[f].at(px + x, py + y) != colour;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << name << ": outline pixels not in colour " << colour
+                            << " in picture " << f;
+        int shot_missing = 0;
+        for (int y = shot.y; y <= shot.y + shot.length; ++y) {
+            shot_missing += frames[f].at(shot.x, y) != shot.colour;
+        }
+        EXPECT_EQ(shot_missing, 0) << name << ": player's shot pixels missing in picture " << f;
+        int alien_shot_missing = 0;
+        for (int y = 130; y <= 138; ++y) {
+            alien_shot_missing += frames[f].at(170, y) != 58;
+        }
+        EXPECT_EQ(alien_shot_missing, 0) << name << ": aliens' shot pixels missing in picture "
+                                         << f;
+        EXPECT_EQ(frames[f].at(10, 150), 20) << name << ": the star in picture " << f;
+    }
+    std::string expected;
+    for (int f = 1; f <= 16; ++f) {
+        expected += "after frame " + std::to_string(f) + ": retrace\n";
+        expected += "after frame " + std::to_string(f) + ": retrace\n";
+    }
+    expected += "after frame 17: rest 1000 ms\n";
+    EXPECT_EQ(describe_waits(recorded_waits()), expected) << name;
+}
+
 struct DeathCase {
     const char *name;
     int lives_before;
@@ -98,7 +154,10 @@ TEST(KillPlayer, TakesALifeFlashesAndHandsBackTheField)
         put_enemy_shot(5, 170, 130, 58);
         game.stars[1] = Star{10.0f, 150.0f, 20};
 
+        start_recording_frames();
         kill_player();
+        stop_recording_frames();
+        expect_flash(c.name, px, py, Shot{150, 120, 8, 41, FLAG_TRUE, FLAG_TRUE});
 
         const int lives_after = c.lives_before - 1;
         EXPECT_EQ(game.lives, lives_after) << c.name;

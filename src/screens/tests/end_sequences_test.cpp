@@ -12,6 +12,7 @@
 #include "app/saved_game.h"
 #include "screens/end_sequences.h"
 #include "screens/high_score_file.h"
+#include "tests/support/frame_recorder.h"
 #include "tests/support/key_probe.h"
 #include "tests/support/test_support.h"
 
@@ -95,9 +96,12 @@ protected:
     }
 
     // Scripts the page's key and the table's key, and keeps a copy of the
-    // page at the first readkey.
+    // page at the first readkey. The shots fired in the last moments of play
+    // are still in the keyboard buffer: they must not turn the page.
     void watch_page()
     {
+        type_key_now(KEY_SPACE, ' ');
+        type_key_now(KEY_SPACE, ' ');
         set_readkey_probe([this] {
             if (page.picture != nullptr) {
                 return;
@@ -108,8 +112,8 @@ protected:
             page.gameover_voice_position = voice_get_position(game.voices[SFX_GAMEOVER]);
             page.gameover_voice_pan = voice_get_pan(game.voices[SFX_GAMEOVER]);
         });
-        press_key(KEY_SPACE, ' ');
-        press_key_after_polls(KEY_SPACE, ' ', 1);
+        press_key(KEY_ENTER, 13);
+        press_key_after_polls(KEY_Q, 'q', 1);
     }
 
     // What every finished game leaves: menu flag, no saved game, the table
@@ -125,7 +129,8 @@ protected:
         PALETTE now;
         get_palette(now);
         EXPECT_EQ(palette_difference(now, black_palette), "") << sequence << " ends black";
-        EXPECT_EQ(keys_left(), 1) << sequence;
+        EXPECT_EQ(keys_waiting(), 1) << sequence << ": the key that ended the table";
+        EXPECT_EQ(keys_left(), 1) << sequence << ": the page did not wait for its key";
         EXPECT_EQ(bitmap_color_depth(game.back_buffer), 8) << sequence;
         EXPECT_EQ(game.back_buffer->w, 320) << sequence;
         EXPECT_EQ(game.back_buffer->h, 240) << sequence;
@@ -172,7 +177,37 @@ TEST_F(EndSequences, TheShrinkingPictureLeavesNothingOfItselfBehind)
 {
     clear_to_color(game.back_buffer, 7);
     clear_to_color(screen, 9);
+    start_recording_frames(true);
     shrink_transition();
+    stop_recording_frames();
+
+    // One step per pixel of half the width, each held for 5 ms: step s shows
+    // the picture inside a black frame from (s, s * 240 / 320), s pixels in from
+    // each side, and nothing of the larger pictures before it; the screen's
+    // bottom row is blackened at every step, the first one included.
+    const std::vector<RecordedFrame> &steps = recorded_frames();
+    const std::vector<RecordedWait> &waits = recorded_waits();
+    ASSERT_EQ(steps.size(), 160u) << "steps";
+    ASSERT_EQ(waits.size(), 160u) << "rests";
+    for (int s = 0; s < 160; ++s) {
+        EXPECT_FALSE(waits[s].retrace) << "step " << s;
+        EXPECT_EQ(waits[s].ms, 5u) << "step " << s;
+        int x = s, y = s * 240 / 320, w = 320 - 2 * s, h = w * 240 / 320;
+        int wrong = 0;
+        std::string first;
+        for (int py = 0; py < 240; ++py) {
+            for (int px = 0; px < 320; ++px) {
+                bool inside = px > x && px < x + w && py > y && py < y + h && py < 239;
+                int colour = steps[s].at(px, py);
+                if (colour != (inside ? 7 : 0) && wrong++ == 0) {
+                    first = "(" + std::to_string(px) + ", " + std::to_string(py) + ") is " +
+                            std::to_string(colour);
+                }
+            }
+        }
+        ASSERT_EQ(wrong, 0) << "step " << s << ": pixels that differ, the first " << first;
+    }
+
     int left_over = 0;
     for (int y = 0; y < 240; ++y) {
         for (int x = 0; x < 320; ++x) {

@@ -111,19 +111,47 @@ bool same_palette(const PALETTE a, const PALETTE b, std::string *where)
     return true;
 }
 
+// Pixels where the table's white text on `shown` differs from the title and
+// these rows drawn where the table draws them; the first few are reported.
+int table_text_mismatches(BITMAP *shown, const Rows &rows, const std::string &context)
+{
+    BITMAP *text = create_bitmap(320, 240);
+    clear_bitmap(text);
+    textout_centre_ex(text, game.main_font, "Quasmoor High Scores", 160, 10, 255, -1);
+    for (int i = 1; i <= HIGH_SCORE_ROWS; ++i) {
+        const auto &row = rows[i - 1];
+        textout_ex(text, game.main_font, row.first.c_str(), 10, 27 + 13 * i, 255, -1);
+        std::string score = std::to_string(row.second);
+        textout_right_ex(text, game.main_font, score.c_str(), 310, 27 + 13 * i, 255, -1);
+    }
+    int mismatches = 0;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            bool drawn = getpixel(shown, x, y) == 255, expected = getpixel(text, x, y) == 255;
+            if (drawn != expected && ++mismatches <= 5) {
+                ADD_FAILURE() << context << ": text pixel (" << x << ", " << y << ") drawn "
+                              << drawn << ", expected " << expected;
+            }
+        }
+    }
+    destroy_bitmap(text);
+    return mismatches;
+}
+
 TEST_F(HighScores, AFinishedGameIsSortedIntoTheFile)
 {
     struct Case {
         const char *name;
         int32_t score;
-        std::string typed;  // empty: no name is asked for
-        int row;            // where the new entry lands; 0: nowhere
+        std::string typed;  // the name typed before ENTER
+        int row;            // where the new entry lands; 0: nowhere, no name asked for
     };
     const std::vector<Case> cases = {
         {"500 equals the last row and does not qualify", 500, "", 0},
         {"501 replaces the last row", 501, "Zed", 15},
         {"a tie goes below the equal score", 7000, "Tie 2", 5},
         {"above 10000 becomes row 1", 10001, "Top", 1},
+        {"ENTER on an empty name writes an empty name line", 20000, "", 1},
     };
     for (const Case &c : cases) {
         std::remove(HIGH_SCORE_FILE);
@@ -131,12 +159,24 @@ TEST_F(HighScores, AFinishedGameIsSortedIntoTheFile)
         game.score = c.score;
         int names_asked = 0;
         set_readkey_probe([&] { ++names_asked; });
+        // The table is the last screen to look for a key.
+        BITMAP *table = nullptr;
+        set_keypressed_probe([&] {
+            if (table == nullptr) {
+                table = create_bitmap(320, 240);
+            }
+            blit(game.back_buffer, table, 0, 0, 0, 0, 320, 240);
+        });
+        // Typed on the story page as it faded out: neither part of the name
+        // nor the end of the table.
+        type_key_now(KEY_X, 'x');
         if (c.row != 0) {
             type_text(c.typed);
             press_key(KEY_ENTER, 13);
         }
         press_key_after_polls(KEY_SPACE, ' ', 1);
         enter_high_score();
+        clear_key_probes();
         Rows expected = DEFAULT_ROWS;
         if (c.row != 0) {
             expected.insert(expected.begin() + (c.row - 1), {c.typed, c.score});
@@ -144,7 +184,11 @@ TEST_F(HighScores, AFinishedGameIsSortedIntoTheFile)
         }
         EXPECT_EQ(read_file(HIGH_SCORE_FILE), file_text(expected)) << c.name;
         EXPECT_EQ(names_asked, c.row != 0 ? static_cast<int>(c.typed.size()) + 1 : 0) << c.name;
-        EXPECT_EQ(keys_left(), 1) << c.name << ": the key that ended the table is not waiting";
+        ASSERT_NE(table, nullptr) << c.name << ": the table was not shown";
+        EXPECT_EQ(table_text_mismatches(table, expected, c.name), 0) << c.name;
+        destroy_bitmap(table);
+        EXPECT_EQ(keys_waiting(), 1) << c.name << ": the key that ended the table is not waiting";
+        EXPECT_EQ(keys_left(), 1) << c.name << ": a key was left unpressed";
     }
 }
 
@@ -212,16 +256,17 @@ TEST_F(HighScores, TheTableStandsOnRingsWhoseColoursTravelOutward)
         palettes.emplace_back(now, now + PAL_SIZE);
     });
     const int polls = 6;
+    type_key_now(KEY_ENTER, 13);  // the key that chose the table in the menu, typed twice
+    type_key_now(KEY_ENTER, 13);
     press_key_after_polls(KEY_Q, 'q', polls);
     show_high_scores();
     clear_key_probes();
 
-    // One poll goes to emptying the keyboard buffer, one pass of rotation
-    // follows each of the others until the key shows.
+    // One pass of rotation follows each poll until the key shows.
     ASSERT_EQ(palettes.size(), static_cast<size_t>(polls + 1));
     for (size_t k = 0; k < palettes.size(); ++k) {
         PALETTE expected;
-        ring_palette(k == 0 ? 0 : static_cast<int>(k) - 1, expected);
+        ring_palette(static_cast<int>(k), expected);
         std::string where;
         EXPECT_TRUE(same_palette(palettes[k].data(), expected, &where)) << "poll " << k << ": "
                                                                         << where;
@@ -230,7 +275,8 @@ TEST_F(HighScores, TheTableStandsOnRingsWhoseColoursTravelOutward)
     get_palette(after);
     std::string where;
     EXPECT_TRUE(same_palette(after, black_palette, &where)) << "after the table: " << where;
-    EXPECT_EQ(keys_left(), 1) << "the key that ended the table was taken";
+    EXPECT_EQ(keys_waiting(), 1) << "the key that ended the table was taken";
+    EXPECT_EQ(keys_left(), 1);
 
     // Ring r shows colour r mod 127; text is the only colour 255.
     BITMAP *bb = game.back_buffer;
@@ -245,27 +291,7 @@ TEST_F(HighScores, TheTableStandsOnRingsWhoseColoursTravelOutward)
         EXPECT_EQ(getpixel(bb, 160 + r, 120), r % 127) << "right of centre at radius " << r;
         EXPECT_EQ(getpixel(bb, 160, 120 - r), r % 127) << "above centre at radius " << r;
     }
-    BITMAP *text = create_bitmap(320, 240);
-    clear_bitmap(text);
-    textout_centre_ex(text, game.main_font, "Quasmoor High Scores", 160, 10, 255, -1);
-    for (int i = 1; i <= HIGH_SCORE_ROWS; ++i) {
-        const auto &row = rows[i - 1];
-        textout_ex(text, game.main_font, row.first.c_str(), 10, 27 + 13 * i, 255, -1);
-        std::string score = std::to_string(row.second);
-        textout_right_ex(text, game.main_font, score.c_str(), 310, 27 + 13 * i, 255, -1);
-    }
-    int mismatches = 0;
-    for (int y = 0; y < 240; ++y) {
-        for (int x = 0; x < 320; ++x) {
-            bool drawn = getpixel(bb, x, y) == 255, expected = getpixel(text, x, y) == 255;
-            if (drawn != expected && ++mismatches <= 5) {
-                ADD_FAILURE() << "text pixel (" << x << ", " << y << ") drawn " << drawn
-                              << ", expected " << expected;
-            }
-        }
-    }
-    EXPECT_EQ(mismatches, 0);
-    destroy_bitmap(text);
+    EXPECT_EQ(table_text_mismatches(bb, rows, "the table"), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "app/game_state.h"
 #include "screens/message_box.h"
 #include "tests/support/frame_recorder.h"
+#include "tests/support/key_probe.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -222,10 +223,22 @@ TEST(MessageBox, OnlyAKeyPressedOnceTheMessageShowsClosesIt)
 {
     reset_play_state();
     std::vector<uint8_t> background = paint_background();
-    press_key_after_polls(KEY_A, 'a', 0);  // typed while the box grows: discarded
-    press_key(KEY_Q, 'q');                 // the key that closes it
-    press_key_after_polls(KEY_Z, 'z', 0);  // left in the buffer: emptied on the way out
-    EXPECT_EQ(open_box(130, 98, 190, 122, "Pause"), 'q');
+    type_key_now(KEY_P, 'p');  // the pause key, typed during play: discarded
+    // Once the message shows, Q, and Z so soon after it that both are typed
+    // before the box reads its key: Q closes it, Z is emptied on the way out.
+    bool pressed = false;
+    auto press_q_and_z = [&pressed] {
+        if (!pressed) {
+            pressed = true;
+            type_key_now(KEY_Q, 'q');
+            type_key_now(KEY_Z, 'z');
+        }
+    };
+    set_keypressed_probe(press_q_and_z);
+    set_readkey_probe(press_q_and_z);
+    const int character = open_box(130, 98, 190, 122, "Pause");
+    clear_key_probes();
+    EXPECT_EQ(character, 'q');
     EXPECT_EQ(keys_left(), 0);
     EXPECT_EQ(back_buffer_differences(background, WHOLE_SCREEN), 0);
 }

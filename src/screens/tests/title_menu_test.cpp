@@ -13,10 +13,8 @@
 #include "app/game_state.h"
 #include "app/saved_game.h"
 #include "screens/title_menu.h"
+#include "tests/support/key_probe.h"
 #include "tests/support/test_support.h"
-
-int scripted_keypressed();
-int scripted_readkey();
 
 namespace
 {
@@ -91,13 +89,12 @@ Seen look_at_menu()
     return now;
 }
 
-int recording_readkey()
+void record_menu()
 {
     seen.push_back(look_at_menu());
     if (seen.size() == damage_save_at) {
         write_file("game.sav", std::string(SAVED_GAME_SIZE, '\0'));
     }
-    return scripted_readkey();
 }
 
 // The picture the menu should draw on: "title.bmp" when it is a 320x240
@@ -179,6 +176,9 @@ void arrive_at_menu()
 // Runs the menu on scripted keys and returns how many keys it left unread.
 int run_menu(const std::vector<int> &keys, Outcome outcome)
 {
+    // The key that ended the screen before, still in the buffer: the menu
+    // must wait for a key pressed once it shows.
+    type_key_now(KEY_ENTER, 13);
     for (int scancode : keys) {
         press_key(scancode, scancode == KEY_ENTER ? 13 : 0);
     }
@@ -187,13 +187,10 @@ int run_menu(const std::vector<int> &keys, Outcome outcome)
         press_key_after_polls(KEY_SPACE, ' ', 2);
     }
     seen.clear();
-    install_keyboard_hooks(scripted_keypressed, recording_readkey);
+    set_readkey_probe(record_menu);
     show_title_menu();
+    clear_key_probes();
     int left = keys_left();
-    // Installing hooks empties the keyboard buffer through them.
-    std::vector<Seen> menus = seen;
-    install_keyboard_hooks(scripted_keypressed, scripted_readkey);
-    seen = menus;
     clear_key_script();
     return left;
 }
