@@ -119,9 +119,11 @@ int draw_sprites(Sheet &sheet, const std::map<std::string, Grid> &grids, const P
     int x = 8;
     int y = top;
     int row_h = 0;
-    for (size_t i = 0; i < sprite_order().size(); i++) {
-        const Grid &g = grids.at(sprite_order()[i]);
-        bool new_row = i == 3 || i == 10 || i == 17 || i == 28; // ground, aliens x2, digits, ship
+    for (const SpriteObject &row : SPRITE_OBJECTS) {
+        const Grid &g = sprite_grid(grids, row);
+        // New rows before the aliens, their second half, the digits and the ship.
+        bool new_row = row.object == 3 || row.object == 10 || row.object == 17 ||
+                       row.object == 28;
         if (new_row) {
             x = 8;
             y += row_h + 14;
