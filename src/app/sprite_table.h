@@ -20,9 +20,9 @@ enum SpriteSlot {
 constexpr int ALIEN_KINDS = 7;
 
 struct SpriteObject {
-    int object;    // its place in "sprites.dat", counted from 0
-    int slot;      // the sprite slot load_sprites fills with it
-    const char *name;  // its grid in assets/art, and (upper-cased) its datafile name
+    int object;                      // its place in "sprites.dat", counted from 0
+    int slot;                        // the sprite slot load_sprites fills with it
+    const char *name;                // its grid in assets/art; upper-cased, its datafile name
     int min_w, max_w, min_h, max_h;  // the box the layouts leave for it, in pixels
 };
 
@@ -31,7 +31,7 @@ struct SpriteObject {
 // alien kind is drawn in the box of frame 0, and every digit in the blank's box.
 // clang-format off
 constexpr SpriteObject SPRITE_OBJECTS[] = {
-    // object  slot                     name            w        h
+    // {object, slot, art name, width from..to, height from..to}
     {0,  SPR_GROUND_LEFT,        "ground_left",  20, 20, 20, 20},
     {1,  SPR_GROUND_RIGHT,       "ground_right", 20, 20, 20, 20},
     {2,  SPR_BUNKER,             "bunker",       28, 28, 16, 20},
