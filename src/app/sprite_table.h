@@ -87,3 +87,13 @@ constexpr bool sprite_table_consistent()
     return true;
 }
 static_assert(sprite_table_consistent(), "SPRITE_OBJECTS must fill each slot once, in file order");
+
+// The row of the object that fills a slot of 1..SPR_LAST.
+constexpr const SpriteObject &sprite_object_for_slot(int slot)
+{
+    int n = 0;
+    while (n < SPRITE_OBJECT_COUNT - 1 && SPRITE_OBJECTS[n].slot != slot) {
+        ++n;
+    }
+    return SPRITE_OBJECTS[n];
+}
