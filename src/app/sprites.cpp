@@ -2,7 +2,6 @@
 #include "app/datafile_check.h"
 #include "app/game_state.h"
 #include "app/resources.h"
-#include "app/sprite_table.h"
 #include "app/startup.h"
 
 void load_sprites()

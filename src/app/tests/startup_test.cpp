@@ -9,7 +9,6 @@
 
 #include "app/game_state.h"
 #include "app/resources.h"
-#include "app/sprite_table.h"
 #include "art_text.h"
 #include "tests/support/test_support.h"
 
