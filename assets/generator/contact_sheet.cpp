@@ -1,5 +1,5 @@
-// Everything on one PNG for review: the sprites at 4x, a mock play field and the two
-// pictures (with the game's own text laid over them) at 2x, the font, and the sounds.
+// Everything the generator makes on one PNG for review: the sprites at 4x, the two
+// pictures at 2x, the font, and the sounds.
 
 #include "contact_sheet.h"
 
@@ -12,13 +12,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace
 {
 
 constexpr int SHEET_W = 1360;
-constexpr int SHEET_H = 2330;
+constexpr int SHEET_H = 1814;
 
 struct Sheet {
     RgbImage image{SHEET_W, SHEET_H};
@@ -84,21 +83,6 @@ int bitmap_text(BITMAP *bmp, const std::vector<Grid> &glyphs, const std::string 
     return x;
 }
 
-int text_width(const std::vector<Grid> &glyphs, const std::string &text)
-{
-    int w = 0;
-    for (char ch : text) {
-        w += glyphs[static_cast<size_t>(ch - FONT_FIRST)].w;
-    }
-    return w;
-}
-
-void centred_text(BITMAP *bmp, const std::vector<Grid> &glyphs, const std::string &text, int cx,
-                  int y, int colour)
-{
-    bitmap_text(bmp, glyphs, text, cx - text_width(glyphs, text) / 2, y, colour);
-}
-
 // A caption on the sheet itself, in grey, at 2x.
 void label(Sheet &sheet, const std::string &text, int x, int y)
 {
@@ -119,9 +103,11 @@ int draw_sprites(Sheet &sheet, const std::map<std::string, Grid> &grids, const P
     int x = 8;
     int y = top;
     int row_h = 0;
-    for (size_t i = 0; i < sprite_order().size(); i++) {
-        const Grid &g = grids.at(sprite_order()[i]);
-        bool new_row = i == 3 || i == 10 || i == 17 || i == 28; // ground, aliens x2, digits, ship
+    for (const SpriteObject &row : SPRITE_OBJECTS) {
+        const Grid &g = sprite_grid(grids, row);
+        // New rows before the aliens, their second half, the digits and the ship.
+        bool new_row = row.object == 3 || row.object == 10 || row.object == 17 ||
+                       row.object == 28;
         if (new_row) {
             x = 8;
             y += row_h + 14;
@@ -132,131 +118,6 @@ int draw_sprites(Sheet &sheet, const std::map<std::string, Grid> &grids, const P
         row_h = std::max(row_h, g.h * 4);
     }
     return y + row_h + 20;
-}
-
-// The play field as the game composes it: panel, formation, bunkers, ground, ship, shots.
-BITMAP *mock_play_field(const std::map<std::string, Grid> &grids)
-{
-    BITMAP *bmp = create_bitmap_ex(8, 320, 240);
-    clear_to_color(bmp, 0);
-    std::srand(7);
-    for (int i = 0; i < 150; i++) {
-        int x = std::rand() % 320;
-        int y = std::rand() % 165 + 20;
-        putpixel(bmp, x, y, std::rand() % 10 + 16);
-    }
-    const int score = 4250;
-    for (int k = 1, weight = 1; k <= 7; k++, weight *= 10) {
-        bool blank = k >= 2 && weight > score;
-        const Grid &g =
-            grids.at(blank ? "digit_blank" : "digit_" + std::to_string(score / weight % 10));
-        int x = 10 + 19 * (7 - k);
-        for (int gy = 0; gy < g.h; gy++) {
-            for (int gx = 0; gx < g.w; gx++) {
-                if (g.at(gx, gy)) {
-                    putpixel(bmp, x + gx, gy, g.at(gx, gy));
-                }
-            }
-        }
-    }
-    auto sprite = [&](const std::string &name, int x, int y) {
-        const Grid &g = grids.at(name);
-        for (int gy = 0; gy < g.h; gy++) {
-            for (int gx = 0; gx < g.w; gx++) {
-                if (g.at(gx, gy)) {
-                    putpixel(bmp, x + gx, y + gy, g.at(gx, gy));
-                }
-            }
-        }
-    };
-    for (int n = 1; n <= 3; n++) {
-        sprite("life", 320 - 22 * n, 1);
-    }
-    for (int row = 0; row < 6; row++) {
-        for (int col = 0; col < 8; col++) {
-            int kind = (row + 1) % 7;
-            sprite("alien_" + std::to_string(kind) + "_" + std::to_string(col % 2 == 0 ? 0 : 1),
-                   40 + col * 31, 30 + row * 27);
-        }
-    }
-    for (int x : {26, 106, 186, 266}) {
-        sprite("bunker", x, 190);
-    }
-    sprite("ground_left", 0, 220);
-    sprite("ground_right", 300, 220);
-    sprite("ship_0", 140, 215);
-    vline(bmp, 151, 150, 158, 45); // the player's shot
-    vline(bmp, 75, 120, 126, 59);  // aliens' shots
-    vline(bmp, 230, 140, 146, 62);
-    return bmp;
-}
-
-// The game-over story with its colour gradient, and a pause box in its colours.
-BITMAP *mock_story(const std::map<std::string, Grid> &grids, const std::vector<Grid> &glyphs)
-{
-    BITMAP *bmp = create_bitmap_ex(8, 320, 240);
-    clear_to_color(bmp, 0);
-    const char *lines[] = {"Game Over!",
-                           "The alien invasion was successful.",
-                           "Once the enemy forces found your head,",
-                           "they put it on display as a warning to",
-                           "any other planets that might get in ",
-                           "their way."};
-    const int ys[] = {84, 108, 120, 132, 144, 156};
-    const int colours[] = {31, 199, 198, 197, 196, 195};
-    for (int i = 0; i < 6; i++) {
-        centred_text(bmp, glyphs, lines[i], 160, ys[i], colours[i]);
-    }
-    const Grid &alien = grids.at("alien_2_1");
-    for (int gy = 0; gy < alien.h; gy++) {
-        for (int gx = 0; gx < alien.w; gx++) {
-            if (alien.at(gx, gy)) {
-                putpixel(bmp, 148 + gx, 52 + gy, alien.at(gx, gy));
-            }
-        }
-    }
-    rectfill(bmp, 100, 190, 220, 226, 18);
-    rect(bmp, 100, 190, 220, 226, 36);
-    centred_text(bmp, glyphs, "Game Paused", 160, 196, 15);
-    centred_text(bmp, glyphs, "Level One", 160, 210, 31);
-    return bmp;
-}
-
-BITMAP *title_with_menu(const std::map<std::string, Grid> &grids, const std::vector<Grid> &glyphs)
-{
-    BITMAP *bmp = draw_title_picture(grids);
-    const char *entries[] = {"Start New Game",    "Continue Game",
-                             "See High Scores",   "Adjust Speed: 7 msec delay",
-                             "Start On Level: 1", "Start With Lives: 4",
-                             "Exit to OS"};
-    for (int i = 1; i <= 7; i++) {
-        int colour = i == 1 ? 253 : i == 2 ? 255 : 254;
-        centred_text(bmp, glyphs, entries[i - 1], 160, 105 + 13 * i, colour);
-    }
-    return bmp;
-}
-
-BITMAP *victory_with_story(const std::map<std::string, Grid> &grids,
-                           const std::vector<Grid> &glyphs)
-{
-    BITMAP *bmp = draw_victory_picture(grids);
-    const char *lines[] = {"Congratulations!",
-                           "",
-                           "You have vanquished the alien threat",
-                           "and return victorious to your home world.",
-                           "Lavished with medals and trophies, your",
-                           "space ship will later be placed in a museum",
-                           "and your heroic story told to all who come",
-                           "to visit. Your skills are already revered",
-                           "throughout the galaxies, and all future",
-                           "alien defenders will aspire to be like you.",
-                           "Enjoy your success, my friend, for indeed",
-                           "you have earned it."};
-    for (int n = 1; n <= 12; n++) {
-        centred_text(bmp, glyphs, lines[n - 1], 160, 50 + 12 * (n - 1) + 1, 254);
-        centred_text(bmp, glyphs, lines[n - 1], 160, 50 + 12 * (n - 1), 255);
-    }
-    return bmp;
 }
 
 void draw_font(Sheet &sheet, const std::vector<Grid> &glyphs, int top)
@@ -313,28 +174,24 @@ void write_contact_sheet(const std::string &path, const Palette &palette,
     sheet.glyphs = &glyphs;
     int top = draw_sprites(sheet, grids, palette, 8);
 
-    Palette shown_victory = victory_palette;
-    shown_victory[254] = {23, 23, 23}; // the game's own shadow and text colours
-    shown_victory[255] = {63, 63, 63};
-    struct Shot {
+    // The pictures as their files hold them; the game's own screens, with its text over
+    // them, are what the end-to-end tests capture with --screenshots.
+    struct Picture {
         BITMAP *bmp;
         const Palette *pal;
         const char *caption;
     };
-    Shot shots[] = {
-        {mock_play_field(grids), &palette, "play field (mock) at 2x"},
-        {mock_story(grids, glyphs), &palette, "game-over story and pause box (mock) at 2x"},
-        {title_with_menu(grids, glyphs), &title_palette, "title.bmp with the menu at 2x"},
-        {victory_with_story(grids, glyphs), &shown_victory, "wongame.bmp with the story at 2x"},
+    const Picture pictures[] = {
+        {draw_title_picture(grids), &title_palette, "title.bmp at 2x"},
+        {draw_victory_picture(grids), &victory_palette, "wongame.bmp at 2x"},
     };
-    for (int i = 0; i < 4; i++) {
-        int x = 8 + (i % 2) * 672;
-        int y = top + (i / 2) * 516;
-        label(sheet, shots[i].caption, x, y);
-        draw_bitmap(sheet, shots[i].bmp, x, y + 26, *shots[i].pal, 2);
-        destroy_bitmap(shots[i].bmp);
+    for (int i = 0; i < 2; i++) {
+        int x = 8 + i * 672;
+        label(sheet, pictures[i].caption, x, top);
+        draw_bitmap(sheet, pictures[i].bmp, x, top + 26, *pictures[i].pal, 2);
+        destroy_bitmap(pictures[i].bmp);
     }
-    top += 2 * 516;
+    top += 516;
     draw_font(sheet, glyphs, top);
     draw_sounds(sheet, top + 28 + 60 * 3 + 80);
     write_png(path, sheet.image);

@@ -1,5 +1,5 @@
-// A PNG review sheet of everything the generator draws: sprites at 4x, a mock play
-// field, the font, the two pictures with the game's text over them, and the sounds' waves.
+// A PNG review sheet of everything the generator draws: sprites at 4x, the two
+// pictures, the font, and the sounds' waves.
 #pragma once
 
 #include "art_text.h"

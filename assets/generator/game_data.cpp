@@ -7,52 +7,13 @@
 
 #include <cstdio>
 
-namespace
+const Grid &sprite_grid(const std::map<std::string, Grid> &grids, const SpriteObject &row)
 {
-
-struct SizeRule {
-    const char *prefix;
-    int min_w, max_w, min_h, max_h;
-};
-
-// The boxes the play field is laid out for.
-constexpr SizeRule SIZE_RULES[] = {
-    {"ground_", 20, 20, 20, 20}, {"bunker", 28, 28, 16, 20}, {"alien_", 20, 26, 14, 20},
-    {"digit_", 10, 18, 10, 25},  {"ship_", 23, 23, 25, 25},  {"life", 10, 21, 8, 22},
-};
-
-void check_size(const Grid &grid)
-{
-    for (const SizeRule &rule : SIZE_RULES) {
-        if (grid.name.rfind(rule.prefix, 0) == 0) {
-            if (grid.w < rule.min_w || grid.w > rule.max_w || grid.h < rule.min_h ||
-                grid.h > rule.max_h) {
-                fail(grid.name + " is " + std::to_string(grid.w) + "x" + std::to_string(grid.h) +
-                     ", outside its box");
-            }
-            return;
-        }
+    auto found = grids.find(row.name);
+    if (found == grids.end()) {
+        fail(std::string("no sprite named ") + row.name + " in the art files");
     }
-}
-
-} // namespace
-
-const std::vector<std::string> &sprite_order()
-{
-    static const std::vector<std::string> order = [] {
-        std::vector<std::string> names = {"ground_left", "ground_right", "bunker"};
-        for (int kind = 0; kind < 7; kind++) {
-            for (int frame = 0; frame < 2; frame++) {
-                names.push_back("alien_" + std::to_string(kind) + "_" + std::to_string(frame));
-            }
-        }
-        for (int digit = 0; digit < 10; digit++) {
-            names.push_back("digit_" + std::to_string(digit));
-        }
-        names.insert(names.end(), {"digit_blank", "ship_0", "ship_1", "life"});
-        return names;
-    }();
-    return order;
+    return found->second;
 }
 
 void write_palette_file(const std::string &path, const Palette &palette)
@@ -75,16 +36,17 @@ void write_palette_file(const std::string &path, const Palette &palette)
 void write_sprites(const std::string &path, const std::map<std::string, Grid> &grids)
 {
     std::vector<const Grid *> objects;
-    for (const std::string &name : sprite_order()) {
-        auto found = grids.find(name);
-        if (found == grids.end()) {
-            fail("no sprite named " + name + " in the art files");
+    for (const SpriteObject &row : SPRITE_OBJECTS) {
+        const Grid &grid = sprite_grid(grids, row);
+        if (grid.w < row.min_w || grid.w > row.max_w || grid.h < row.min_h ||
+            grid.h > row.max_h) {
+            fail(grid.name + " is " + std::to_string(grid.w) + "x" + std::to_string(grid.h) +
+                 ", outside its box");
         }
-        check_size(found->second);
-        objects.push_back(&found->second);
+        objects.push_back(&grid);
     }
     // Both frames of an alien kind are drawn in the box of frame 0, and digits share one box.
-    for (int kind = 0; kind < 7; kind++) {
+    for (int kind = 0; kind < ALIEN_KINDS; kind++) {
         const Grid &a = grids.at("alien_" + std::to_string(kind) + "_0");
         const Grid &b = grids.at("alien_" + std::to_string(kind) + "_1");
         if (a.w != b.w || a.h != b.h) {

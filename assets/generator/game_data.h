@@ -3,11 +3,13 @@
 
 #include "art_text.h"
 
+#include "app/sprite_table.h"
+
 #include <string>
 #include <vector>
 
-// The sprite names in datafile order: object i of sprites.dat is SPRITE_ORDER[i].
-const std::vector<std::string> &sprite_order();
+// The grid a row of the sprite table is drawn from; stops the build if the art lacks it.
+const Grid &sprite_grid(const std::map<std::string, Grid> &grids, const SpriteObject &row);
 
 // The font's glyphs for codes 32..126, read from font.txt.
 std::vector<Grid> font_glyphs(const std::map<std::string, Grid> &grids);

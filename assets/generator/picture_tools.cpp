@@ -3,6 +3,8 @@
 
 #include "picture_tools.h"
 
+#include "pictures.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -65,14 +67,27 @@ void shaded_disc(BITMAP *bmp, int cx, int cy, int r, int first, int last, double
             double z = std::sqrt(static_cast<double>(r) * r - d2);
             double lit = (x * light_x + y * light_y) / (r * len) * 0.8 + z / r * 0.45;
             lit = std::clamp(lit, 0.0, 1.0);
-            // Ordered dither between neighbouring shades keeps the bands soft.
-            static const int bayer[4][4] = {
-                {0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-            double shade = lit * steps + (bayer[(y + 64) & 3][(x + 64) & 3] / 16.0 - 0.5);
-            int c = first + std::clamp(static_cast<int>(std::lround(shade)), 0, steps);
-            putpixel(bmp, cx + x, cy + y, c);
+            putpixel(bmp, cx + x, cy + y, first + dithered_step(lit, steps, x, y));
         }
     }
+}
+
+double dither(int x, int y)
+{
+    static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    return bayer[y & 3][x & 3] / 16.0 - 0.5;
+}
+
+double depth_below_limb(int x, int y, int crest, double radius)
+{
+    double dx = x - PICTURE_W / 2.0;
+    double horizon = crest + dx * dx / (2.0 * radius);
+    return y - horizon;
+}
+
+int dithered_step(double t, int steps, int x, int y)
+{
+    return std::clamp(static_cast<int>(std::lround(t * steps + dither(x, y))), 0, steps);
 }
 
 void save_picture(const std::string &path, BITMAP *bmp, const Palette &palette)

@@ -38,6 +38,17 @@ void stamp_grid(BITMAP *bmp, const Grid &grid, int x, int y, int scale_x = 1, in
 void shaded_disc(BITMAP *bmp, int cx, int cy, int r, int first, int last, double light_x,
                  double light_y);
 
+// Ordered (4x4 Bayer) dither: an offset in -0.5..0.44 to add to a shade before rounding.
+double dither(int x, int y);
+
+// The step 0..steps of a ramp for a brightness t of 0..1 at pixel (x, y), dithered so
+// that bands between neighbouring palette entries come out soft.
+int dithered_step(double t, int steps, int x, int y);
+
+// How far (x, y) lies below the limb of a planet of the given radius whose horizon
+// crests at row crest in the middle of the picture; negative above it.
+double depth_below_limb(int x, int y, int crest, double radius);
+
 void save_picture(const std::string &path, BITMAP *bmp, const Palette &palette);
 
 // Looks up a grid by name or stops the build.

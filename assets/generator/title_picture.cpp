@@ -38,13 +38,6 @@ constexpr int STAR_LAST = 252;
 // The menu is drawn centred at y = 118..196; nothing bright goes there.
 constexpr Box MENU_BAND = {24, 108, 295, 210};
 
-const int BAYER[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-
-double dither(int x, int y)
-{
-    return BAYER[y & 3][x & 3] / 16.0 - 0.5;
-}
-
 // A few soft clouds of nebula colour behind the logo.
 void draw_nebula(BITMAP *bmp)
 {
@@ -61,10 +54,9 @@ void draw_nebula(BITMAP *bmp)
                 density += std::exp(-(dx * dx + dy * dy) * 2.0);
             }
             density = std::min(1.0, density) * (1.0 - y / 110.0);
-            int level = static_cast<int>(
-                std::lround(density * (NEBULA_LAST - NEBULA_FIRST) + dither(x, y)));
+            int level = dithered_step(density, NEBULA_LAST - NEBULA_FIRST, x, y);
             if (level > 0) {
-                putpixel(bmp, x, y, NEBULA_FIRST + std::min(level, NEBULA_LAST - NEBULA_FIRST));
+                putpixel(bmp, x, y, NEBULA_FIRST + level);
             }
         }
     }
@@ -77,9 +69,8 @@ void draw_planet(BITMAP *bmp)
     constexpr int crest = 213;
     for (int x = 0; x < PICTURE_W; x++) {
         double dx = x - PICTURE_W / 2.0;
-        double horizon = crest + dx * dx / (2.0 * radius);
         for (int y = crest - 4; y < PICTURE_H; y++) {
-            double depth = y - horizon;
+            double depth = depth_below_limb(x, y, crest, radius);
             int colour = 0;
             if (depth < 0.0) {
                 double glow = 1.0 + depth / 3.5; // fades out 3.5 rows above the limb
@@ -177,11 +168,8 @@ void draw_logo(BITMAP *bmp, const std::map<std::string, Grid> &grids)
                 colour = BEVEL_SHADE;
             } else {
                 double t = static_cast<double>(y - LOGO_TOP) / (height - LOGO_CELL_H);
-                colour =
-                    LOGO_TOP_COLOUR +
-                    std::clamp(static_cast<int>(std::lround(
-                                   t * (LOGO_BOTTOM_COLOUR - LOGO_TOP_COLOUR) + dither(x, y))),
-                               0, LOGO_BOTTOM_COLOUR - LOGO_TOP_COLOUR);
+                colour = LOGO_TOP_COLOUR +
+                         dithered_step(t, LOGO_BOTTOM_COLOUR - LOGO_TOP_COLOUR, x, y);
             }
             putpixel(bmp, x, y, colour);
         }

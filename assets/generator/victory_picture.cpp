@@ -25,13 +25,6 @@ constexpr int STAR_LAST = 252;
 // The story's text covers rows 50..192 across the middle.
 constexpr Box TEXT_BOX = {26, 44, 293, 197};
 
-const int BAYER[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-
-double dither(int x, int y)
-{
-    return BAYER[y & 3][x & 3] / 16.0 - 0.5;
-}
-
 // Smooth repeatable noise for the continents.
 double hash_noise(int x, int y)
 {
@@ -59,9 +52,9 @@ void draw_sky(BITMAP *bmp)
     for (int y = 0; y < 60; y++) {
         for (int x = 0; x < PICTURE_W; x++) {
             double t = 1.0 - y / 60.0;
-            int level = static_cast<int>(std::lround(t * (SKY_LAST - SKY_FIRST) + dither(x, y)));
+            int level = dithered_step(t, SKY_LAST - SKY_FIRST, x, y);
             if (level > 0) {
-                putpixel(bmp, x, y, SKY_FIRST + std::min(level, SKY_LAST - SKY_FIRST));
+                putpixel(bmp, x, y, SKY_FIRST + level);
             }
         }
     }
@@ -74,9 +67,8 @@ void draw_home_world(BITMAP *bmp)
     constexpr int crest = 203;
     for (int x = 0; x < PICTURE_W; x++) {
         double dx = x - PICTURE_W / 2.0;
-        double horizon = crest + dx * dx / (2.0 * radius);
         for (int y = crest - 2; y < PICTURE_H; y++) {
-            double depth = y - horizon;
+            double depth = depth_below_limb(x, y, crest, radius);
             if (depth < -1.5) {
                 continue;
             }
@@ -94,15 +86,9 @@ void draw_home_world(BITMAP *bmp)
             if (cloud > 0.72 && depth > 1.0) {
                 colour = CLOUD;
             } else if (land > 0.58) {
-                colour =
-                    LAND_FIRST + std::clamp(static_cast<int>(std::lround(
-                                                light * (LAND_LAST - LAND_FIRST) + dither(x, y))),
-                                            0, LAND_LAST - LAND_FIRST);
+                colour = LAND_FIRST + dithered_step(light, LAND_LAST - LAND_FIRST, x, y);
             } else {
-                colour = OCEAN_FIRST +
-                         std::clamp(static_cast<int>(std::lround(
-                                        light * (OCEAN_LAST - OCEAN_FIRST) + dither(x, y))),
-                                    0, OCEAN_LAST - OCEAN_FIRST);
+                colour = OCEAN_FIRST + dithered_step(light, OCEAN_LAST - OCEAN_FIRST, x, y);
             }
             putpixel(bmp, x, y, colour);
         }

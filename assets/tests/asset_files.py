@@ -2,6 +2,7 @@
 the formats' documentation so the tests check the bytes independently of the generator."""
 import argparse
 import os
+import re
 import struct
 import sys
 import unittest
@@ -14,6 +15,36 @@ def run_dir_from_args():
     args, rest = parser.parse_known_args()
     sys.argv = sys.argv[:1] + rest
     return os.path.abspath(args.run_dir)
+
+
+SPRITE_TABLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, os.pardir,
+                            'src', 'app', 'sprite_table.h')
+SPRITE_ROW = re.compile(r'^\s*\{\s*(\d+),\s*[A-Z_0-9 +]+,\s*"(\w+)",'
+                        r'\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+)\s*\},\s*$')
+
+
+def read_sprite_table():
+    """[(name, min w, max w, min h, max h)] of the game's sprite table, row n being object n
+    of sprites.dat: the one list that the generator, the loader and these tests share."""
+    with open(SPRITE_TABLE, encoding='utf-8') as f:
+        text = f.read()
+    body = text[text.index('SPRITE_OBJECTS[] = {'):]
+    body = body[:body.index('\n};')]
+    rows = []
+    for line in body.splitlines()[1:]:
+        if not line.strip() or line.strip().startswith('//'):
+            continue
+        match = SPRITE_ROW.match(line)
+        if not match:
+            raise ValueError('sprite table line not understood: %r' % line)
+        object_number, name = int(match.group(1)), match.group(2)
+        if object_number != len(rows):
+            raise ValueError('sprite table row %r is numbered %d at place %d'
+                             % (name, object_number, len(rows)))
+        rows.append((name,) + tuple(int(match.group(n)) for n in range(3, 7)))
+    if not rows:
+        raise ValueError('no rows read from %s' % SPRITE_TABLE)
+    return rows
 
 
 def read(run_dir, name):

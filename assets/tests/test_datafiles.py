@@ -3,17 +3,13 @@ laid out for, and the properties of the art the game relies on."""
 import unittest
 
 from asset_files import (read, read_bitmap, read_datafile, read_font, read_palette,
-                         run_dir_from_args)
+                         read_sprite_table, run_dir_from_args)
 
 RUN_DIR = None
 
-# object index -> (name, min w, max w, min h, max h)
-SIZES = {0: ('ground left', 20, 20, 20, 20), 1: ('ground right', 20, 20, 20, 20),
-         2: ('bunker', 28, 28, 16, 20), 28: ('ship 0', 23, 23, 25, 25),
-         29: ('ship 1', 23, 23, 25, 25), 30: ('reserve ship', 8, 21, 6, 24)}
-SIZES.update({3 + i: ('alien %d frame %d' % (i // 2, i % 2), 20, 26, 14, 20) for i in range(14)})
-SIZES.update({17 + d: ('digit %d' % d, 8, 18, 10, 25) for d in range(10)})
-SIZES[27] = ('blank digit', 8, 18, 10, 25)
+# The file holds 31 sprite bitmaps in a fixed order; the indices below name the
+# objects by that order, as any program that reads the file must.
+SPRITE_COUNT = 31
 
 
 def mask(rows):
@@ -28,26 +24,34 @@ class SpritesTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.objects = read_datafile(read(RUN_DIR, 'sprites.dat'))
-        cls.bitmaps = [read_bitmap(body) for kind, _, body in cls.objects[:31]]
+        cls.bitmaps = [read_bitmap(body) for kind, _, body in cls.objects[:SPRITE_COUNT]]
         cls.palette = read_palette(RUN_DIR)[1]
+        cls.table = read_sprite_table()
 
-    def test_objects_in_order_and_sized(self):
-        self.assertGreaterEqual(len(self.objects), 31)
-        for index, (name, min_w, max_w, min_h, max_h) in sorted(SIZES.items()):
-            kind = self.objects[index][0]
+    def test_objects_follow_the_sprite_table(self):
+        self.assertEqual(len(self.table), SPRITE_COUNT, 'the sprite table has a row too many '
+                         'or too few')
+        self.assertEqual(len(self.objects), SPRITE_COUNT)
+        for index, (name, min_w, max_w, min_h, max_h) in enumerate(self.table):
+            kind, props, _ = self.objects[index]
             self.assertEqual(kind, 'BMP ', 'object %d (%s) has type %r' % (index, name, kind))
+            self.assertEqual(props.get('NAME'), name.upper(),
+                             'object %d is not %s' % (index, name))
             w, h, _ = self.bitmaps[index]
             self.assertTrue(min_w <= w <= max_w and min_h <= h <= max_h,
                             'object %d (%s) is %dx%d, expected %d..%d x %d..%d'
                             % (index, name, w, h, min_w, max_w, min_h, max_h))
+
+    def test_reserve_ship_fits_the_panel_band(self):
         # Life icons stand 22 apart from y = 1 inside the cleared band of rows 0..30.
         w, h, _ = self.bitmaps[30]
+        self.assertLessEqual(w, 22)
         self.assertLessEqual(1 + h, 30)
 
     def test_every_pixel_visible(self):
         for index, (w, h, rows) in enumerate(self.bitmaps):
             used = {v for row in rows for v in row if v}
-            self.assertTrue(used, 'object %d (%s) is empty' % (index, SIZES[index][0]))
+            self.assertTrue(used, 'object %d (%s) is empty' % (index, self.table[index][0]))
             for v in used:
                 self.assertNotEqual(self.palette[v], (0, 0, 0),
                                     'object %d uses colour %d, which is black' % (index, v))

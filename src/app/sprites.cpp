@@ -15,24 +15,26 @@ void load_sprites()
     if (data == nullptr) {
         fail_startup("Error loading image datafile sprites.dat", allegro_error);
     }
-    // The drawing code relies on 31 eight-bit bitmaps in slot order; a file
-    // that holds anything else is refused here rather than crashing later.
+    // The drawing code relies on 31 eight-bit bitmaps in the table's order; a
+    // file that holds anything else is refused here rather than crashing later.
+    // Slots are taken in their own order, so a file with several faults is
+    // refused for the one the first slot meets.
     int object_count = 0;
     while (data[object_count].type != DAT_END) {
         ++object_count;
     }
     for (int slot = 1; slot <= SPR_LAST; ++slot) {
-        int object = SPRITE_DATAFILE_OBJECT[slot];
-        if (object >= object_count) {
+        const SpriteObject &row = sprite_object_for_slot(slot);
+        if (row.object >= object_count) {
             fail_startup("Error loading image datafile sprites.dat",
                          "The datafile holds fewer than 31 objects.");
         }
-        if (data[object].type != DAT_BITMAP ||
-            bitmap_color_depth(static_cast<BITMAP *>(data[object].dat)) != 8) {
+        if (data[row.object].type != DAT_BITMAP ||
+            bitmap_color_depth(static_cast<BITMAP *>(data[row.object].dat)) != 8) {
             fail_startup("Error loading image datafile sprites.dat",
                          "An object that should be an 8-bit bitmap is not.");
         }
-        game.sprite_slots[slot] = static_cast<BITMAP *>(data[object].dat);
+        game.sprite_slots[slot] = static_cast<BITMAP *>(data[row.object].dat);
     }
     // The datafile stays loaded for the life of the process.
 }

@@ -112,57 +112,27 @@ TEST(Startup, EmptiesThePreviousRunsSavedGame)
     EXPECT_EQ(read_file("dump.scr").size(), 0u);
 }
 
-TEST(Sprites, EverySlotHoldsAnEightBitBitmapOfTheSizeTheLayoutsNeed)
+TEST(Sprites, EverySlotHoldsAnEightBitBitmapInsideItsBox)
 {
-    struct Expectation {
-        const char *what;
-        int first_slot;
-        int last_slot;
-        int min_w, max_w, min_h, max_h;
-    };
-    const Expectation table[] = {
-        {"ship frames", SPR_SHIP_1, SPR_SHIP_2, 23, 23, 25, 25},
-        {"digits and blank", SPR_DIGIT_BLANK, SPR_DIGIT_0 + 9, 8, 19, 8, 25},
-        {"reserve-ship icon", SPR_LIFE, SPR_LIFE, 8, 22, 6, 24},
-        {"bunker", SPR_BUNKER, SPR_BUNKER, 28, 28, 16, 20},
-        {"ground corners", SPR_GROUND_LEFT, SPR_GROUND_RIGHT, 20, 20, 20, 20},
-        {"aliens", SPR_ALIEN_FIRST, SPR_LAST, 16, 26, 10, 26},
-    };
-    for (const Expectation &row : table) {
-        for (int s = row.first_slot; s <= row.last_slot; ++s) {
-            ASSERT_NE(slot(s), nullptr) << row.what << ", slot " << s;
-            EXPECT_EQ(bitmap_color_depth(slot(s)), 8) << row.what << ", slot " << s;
-            EXPECT_GE(slot(s)->w, row.min_w) << row.what << ", slot " << s;
-            EXPECT_LE(slot(s)->w, row.max_w) << row.what << ", slot " << s;
-            EXPECT_GE(slot(s)->h, row.min_h) << row.what << ", slot " << s;
-            EXPECT_LE(slot(s)->h, row.max_h) << row.what << ", slot " << s;
-        }
+    for (const SpriteObject &row : SPRITE_OBJECTS) {
+        BITMAP *loaded = slot(row.slot);
+        ASSERT_NE(loaded, nullptr) << row.name << ", slot " << row.slot;
+        EXPECT_EQ(bitmap_color_depth(loaded), 8) << row.name << ", slot " << row.slot;
+        EXPECT_GE(loaded->w, row.min_w) << row.name << ", slot " << row.slot;
+        EXPECT_LE(loaded->w, row.max_w) << row.name << ", slot " << row.slot;
+        EXPECT_GE(loaded->h, row.min_h) << row.name << ", slot " << row.slot;
+        EXPECT_LE(loaded->h, row.max_h) << row.name << ", slot " << row.slot;
     }
     EXPECT_EQ(slot(0), nullptr);
     EXPECT_EQ(slot(SPR_LAST + 1), nullptr);
 }
 
-TEST(Sprites, EachSlotHoldsItsOwnPictureFromTheArt)
+TEST(Sprites, EachSlotHoldsThePictureOfItsObjectFromTheArt)
 {
-    std::map<int, std::string> names = {
-        {SPR_SHIP_1, "ship_0"},         {SPR_SHIP_2, "ship_1"},
-        {SPR_DIGIT_BLANK, "digit_blank"}, {SPR_LIFE, "life"},
-        {SPR_BUNKER, "bunker"},         {SPR_GROUND_LEFT, "ground_left"},
-        {SPR_GROUND_RIGHT, "ground_right"},
-    };
-    for (int d = 0; d <= 9; ++d) {
-        names[SPR_DIGIT_0 + d] = "digit_" + std::to_string(d);
-    }
-    for (int k = 0; k < ALIEN_KINDS; ++k) {
-        for (int f = 0; f <= 1; ++f) {
-            names[SPR_ALIEN_FIRST + 2 * k + f] = "alien_" + std::to_string(k) + "_" +
-                                                 std::to_string(f);
-        }
-    }
-    ASSERT_EQ(names.size(), static_cast<size_t>(SPR_LAST)) << "a slot without a name";
-    for (const auto &[number, name] : names) {
-        ASSERT_NE(slot(number), nullptr) << "slot " << number;
-        EXPECT_EQ(difference_from_art(slot(number), name), "") << "slot " << number;
+    for (const SpriteObject &row : SPRITE_OBJECTS) {
+        ASSERT_NE(slot(row.slot), nullptr) << "slot " << row.slot;
+        EXPECT_EQ(difference_from_art(slot(row.slot), row.name), "")
+            << "slot " << row.slot << ", object " << row.object;
     }
 }
 
