@@ -1,7 +1,7 @@
 """Fault injection for the end-to-end tests: a launcher that lets writes past a
 file-size limit fail instead of killing the game, folders that are full or
 read-only, killing the game mid-write, checks that the files it leaves are
-whole, and the few game moves these tests make (save, continue, lose).
+whole.
 """
 import os
 import resource
@@ -10,10 +10,8 @@ import signal
 import struct
 import subprocess
 import tempfile
-import time
 
 import harness
-import screens
 
 SANITIZER_MARKS = ('ERROR: AddressSanitizer', 'runtime error:', 'Shutting down Allegro due to')
 PICTURE_SIZE = 14 + 40 + 1024 + 320 * 240  # "dump.scr" as the game's save_bmp writes it
@@ -254,154 +252,3 @@ def score_rows(data):
 
 def read_or_empty(game, name):
     return game.read(name) if os.path.exists(game.path(name)) else b''
-
-
-# Moves through the game --------------------------------------------------------------
-
-def press_until(game, key, gone, what, tries=3):
-    """Presses a key until gone(screen) is true. A page empties the keyboard
-    buffer once it is drawn, so a key that arrives while the page still looks
-    finished on screen but has not reached that point is lost: it is sent
-    again (a key that was taken changes the screen within a few frames)."""
-    for _ in range(tries):
-        game.key(key)
-        end = time.monotonic() + 2.0
-        while time.monotonic() < end:
-            if gone(game.capture()):
-                return
-    game.fail('%s did not take %s' % (what, key))
-
-
-def choose(game, reader, menu, entry):
-    menu = screens.move_highlight_to(game, reader, menu, entry)
-    press_until(game, 'Return', lambda s: reader(s) is None, 'the menu')
-
-
-def new_game(game, reader, field, menu=None):
-    """From the title menu to a level in play."""
-    menu = menu or screens.wait_for_menu(game, reader)
-    choose(game, reader, menu, 1)
-    game.wait_for(lambda s: field.caption_pixels(s) > 0, 'the level caption')
-    press_until(game, 'Return', lambda s: field.caption_pixels(s) == 0, 'the level caption')
-    game.wait_for(field.playing, 'play to begin')
-
-
-def escape_to_menu(game, reader):
-    """ESC during play: the game saves and returns to the title menu."""
-    return game.hold_until('Escape', reader, 'the menu after ESC')
-
-
-def move_ship(game, field, key, pixels=6):
-    start = game.wait_for(field.ship_left, 'the ship')
-
-    def moved(screen):
-        now = field.ship_left(screen)
-        return now is not None and abs(now - start) >= pixels
-    game.hold_until(key, moved, 'the ship to move %s' % key)
-
-
-def continue_game(game, reader, field, menu):
-    choose(game, reader, menu, 2)
-    game.wait_for(field.playing, 'the continued game')
-
-
-def menu_again(game, reader, menu):
-    """Through the high-score table and back, which makes the menu look at
-    "game.sav" afresh."""
-    choose(game, reader, menu, 3)
-    screens.cycling_table(game)
-    press_until(game, 'space', lambda s: screens.high_score_table(s) is None, 'the table')
-    return screens.wait_for_menu(game, reader, 'the menu after the table')
-
-
-def lethal(saved):
-    """A saved game changed so that continuing it loses the last ship at once:
-    no ship in reserve and an alien's shot just above the ship's middle."""
-    state = harness.parse_saved_game(saved)
-    state['lives'] = 0
-    state['fire_odds'] = 1000000
-    shot = {'x': state['player_x'] + 11, 'y': state['player_y'] - 10, 'length': 8,
-            'colour': 57, 'colour_rising': 0, 'active': -1}
-    state['enemy_shots'] = [{}] + [shot] + [{} for _ in range(98)]
-    return harness.saved_game_bytes(state)
-
-
-def start_a_lost_game(game, score=None):
-    """Starts the game and plays it to the game-over story: a new game saved
-    with ESC, made lethal (no ship left, a shot about to strike), continued.
-    With a score, the saved game holds that score when it is lost."""
-    game.start()
-    reader, field = screens.MenuReader(game), screens.Field(game)
-    new_game(game, reader, field)
-    menu = escape_to_menu(game, reader)
-    saved = lethal(game.read('game.sav'))
-    if score is not None:
-        state = harness.parse_saved_game(saved)
-        state['score'] = score
-        saved = harness.saved_game_bytes(state)
-    game.write('game.sav', saved)
-    lose_the_game(game, reader, field, menu)
-    return reader, field
-
-
-def lose_the_game(game, reader, field, menu):
-    """Continues a lethal saved game; returns once the game-over story shows."""
-    choose(game, reader, menu, 2)
-    game.wait_for(screens.game_over_story(field.palette), 'the game-over story')
-
-
-def datafile_bitmap(path, index):
-    """(width, height, pixels) of bitmap object `index` of an unpacked datafile."""
-    with open(path, 'rb') as source:
-        data = source.read()
-    at = 12
-    for n in range(index + 1):
-        while data[at:at + 4] == b'prop':
-            at += 12 + struct.unpack_from('>I', data, at + 8)[0]
-        length, = struct.unpack_from('>I', data, at + 4)
-        body = data[at + 12:at + 12 + length]
-        at += 12 + length
-    bits, width, height = struct.unpack_from('>hHH', body)
-    return width, height, body[6:6 + width * height]
-
-
-def write_winning_game(game):
-    """Writes a saved game of level ten with one alien left and the ship's shot
-    already climbing into it, over a black picture: continuing it clears the
-    level at once, which is the victory."""
-    width, height, pixels = datafile_bitmap(game.path('sprites.dat'), 3)  # kind 0, frame 0
-    opaque = {x: max(y for y in range(height) if pixels[y * width + x])
-              for x in range(width) if any(pixels[y * width + x] for y in range(height))}
-    column = min(opaque, key=lambda x: abs(x - width // 2))
-    enemies = [{}]
-    for n in range(1, 25):
-        enemies.append({'x': 150 if n == 1 else 5 + 31 * ((n - 1) % 4),
-                        'y': 60 if n == 1 else 26 + 27 * ((n - 1) // 4),
-                        'w': width, 'h': height, 'sprite_base': 18, 'frame': 0,
-                        'cooldown': 1, 'alive': -1 if n == 1 else 0})
-    shot = {'x': 150 + column, 'y': 60 + opaque[column] + 12, 'length': 8, 'colour': 39,
-            'colour_rising': -1, 'active': -1}
-    game.write('game.sav', harness.saved_game_bytes({
-        'level': 10, 'lives': 2, 'columns': 4, 'rows': 6, 'score': 0, 'player_x': 140,
-        'player_y': 215, 'player_frame': 0, 'shots_in_flight': 1, 'march_direction': 1,
-        'fire_odds': 1000000, 'march_period': 1000000, 'enemies': enemies,
-        'player_shots': [{}, shot] + [{} for _ in range(8)], 'enemy_shots': []}))
-    palette = harness.read_palette_file(game.path('quasmoor.pal'))
-    game.write('dump.scr', harness.bmp_bytes(320, 240, bytes(320 * 240), palette.components))
-
-
-STORY_WHITE = harness.shown(63) * 0x10101
-STORY_SHADOW = harness.shown(23) * 0x10101
-
-
-def story_on_black(screen):
-    """The victory story in white over its grey shadow on black, once faded in."""
-    white = 0
-    for y, row in enumerate(screen.rows):
-        for v in row:
-            if v == screens.BLACK:
-                continue
-            if v not in (STORY_WHITE, STORY_SHADOW) or not 50 <= y < 196:
-                return False
-            white += v == STORY_WHITE
-    return white > 500

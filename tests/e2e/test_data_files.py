@@ -195,7 +195,7 @@ class DataFiles(unittest.TestCase):
                 self.assertIsNone(game.process.poll(), 'the game ended: %r' % game.message())
                 self.assertIsNone(game.message(), 'a message box')
                 menu = screens.wait_for_menu(game, reader)
-                faults.choose(game, reader, menu, 7)
+                screens.choose(game, reader, menu, 7)
                 self.assertEqual(game.wait_exit(), 0, '"Exit to OS" did not end the game')
                 self.no_crash(game, name)
 
@@ -209,7 +209,7 @@ class DataFiles(unittest.TestCase):
                 self.assertEqual(menu.highlight, 1)
                 menu = screens.menu_key(game, reader, 'Down', menu)
                 self.assertEqual(menu.highlight, 3, 'Down does not move the highlight')
-                faults.choose(game, reader, menu, 7)
+                screens.choose(game, reader, menu, 7)
                 self.assertEqual(game.wait_exit(), 0, '"Exit to OS" did not end the game')
                 self.no_crash(game, case)
 
@@ -222,14 +222,14 @@ class DataFiles(unittest.TestCase):
                 game.start()
                 reader, field = screens.MenuReader(game), screens.Field(game)
                 menu = screens.wait_for_menu(game, reader)
-                faults.write_winning_game(game)
-                menu = faults.menu_again(game, reader, menu)
-                faults.choose(game, reader, menu, 2)
-                game.wait_for(faults.story_on_black, 'the victory story on black')
-                faults.press_until(game, 'Return', lambda s: not faults.story_on_black(s),
+                screens.write_winning_game(game)
+                menu = screens.menu_again(game, reader, menu)
+                screens.choose(game, reader, menu, 2)
+                game.wait_for(screens.story_on_black, 'the victory story on black')
+                screens.press_until(game, 'Return', lambda s: not screens.story_on_black(s),
                                    'the victory story')
                 screens.cycling_table(game)
-                faults.press_until(game, 'space', lambda s: screens.high_score_table(s) is None,
+                screens.press_until(game, 'space', lambda s: screens.high_score_table(s) is None,
                                    'the table')
                 menu = screens.wait_for_menu(game, reader, 'the menu after the victory')
                 self.assertEqual(menu.states[2], 'unavailable', 'a won game is still offered')

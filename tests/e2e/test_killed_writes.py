@@ -64,14 +64,14 @@ class KilledWrites(unittest.TestCase):
             try:
                 game.start()
                 reader, field = screens.MenuReader(game), screens.Field(game)
-                faults.new_game(game, reader, field)
+                screens.new_game(game, reader, field)
                 earlier = None
                 earlier_saves = rng.randint(0, 2)
                 for _ in range(earlier_saves):
-                    menu = faults.escape_to_menu(game, reader)
+                    menu = screens.escape_to_menu(game, reader)
                     earlier = game.read('game.sav')
-                    faults.continue_game(game, reader, field, menu)
-                faults.move_ship(game, field, rng.choice(('Left', 'Right')))
+                    screens.continue_game(game, reader, field, menu)
+                screens.move_ship(game, field, rng.choice(('Left', 'Right')))
                 how, stray = kill_during(game, rng, 'Escape', ('dump.scr.tmp', 'game.sav.tmp'),
                                          0.06)
                 saved = faults.read_or_empty(game, 'game.sav')
@@ -98,8 +98,8 @@ class KilledWrites(unittest.TestCase):
         saves as ever, and leaves none behind."""
         game.start()
         reader, field = screens.MenuReader(game), screens.Field(game)
-        faults.new_game(game, reader, field)
-        faults.escape_to_menu(game, reader)
+        screens.new_game(game, reader, field)
+        screens.escape_to_menu(game, reader)
         self.assertEqual(len(game.read('game.sav')), harness.SAVED_GAME_SIZE,
                          'no save beside stray temporary files')
         self.assertEqual([n for n in faults.TEMPORARY_FILES if os.path.exists(game.path(n))],
@@ -120,10 +120,10 @@ class KilledWrites(unittest.TestCase):
             for number, (saved, picture) in enumerate(sample, 1):
                 game.write('game.sav', saved)
                 game.write('dump.scr', picture)
-                menu = faults.menu_again(game, reader, menu)
+                menu = screens.menu_again(game, reader, menu)
                 self.assertEqual(menu.states[2], 'other', 'left-behind save %d not offered' % number)
-                faults.continue_game(game, reader, field, menu)
-                menu = faults.escape_to_menu(game, reader)
+                screens.continue_game(game, reader, field, menu)
+                menu = screens.escape_to_menu(game, reader)
             self.assertIsNone(faults.sanitizer_report(game))
         finally:
             game.stop()
@@ -135,7 +135,7 @@ class KilledWrites(unittest.TestCase):
             game = faults.FaultGame('killed-table',
                                     files={'hiscores.lst': screens.write_scores(TABLE)})
             try:
-                faults.start_a_lost_game(game)
+                screens.start_a_lost_game(game)
                 # The table is written after the story fades out (about 0.4 s).
                 how, stray = kill_during(game, rng, 'Return', ('hiscores.lst.new',), 1.0)
                 table = game.read('hiscores.lst')
@@ -155,9 +155,9 @@ class KilledWrites(unittest.TestCase):
         """The game started again beside the temporary table of a killed
         write writes its table as ever, and leaves no temporary file."""
         game.write('hiscores.lst', screens.write_scores(TABLE))
-        _, field = faults.start_a_lost_game(game)
+        _, field = screens.start_a_lost_game(game)
         story = screens.game_over_story(field.palette)
-        faults.press_until(game, 'Return', lambda s: not story(s), 'the game-over story')
+        screens.press_until(game, 'Return', lambda s: not story(s), 'the game-over story')
         screens.cycling_table(game)
         self.assertEqual(game.read('hiscores.lst'), TABLE_SORTED,
                          'the table not written beside a stray temporary file')

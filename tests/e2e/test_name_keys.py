@@ -23,9 +23,9 @@ class NameKeys(unittest.TestCase):
     def test_control_characters_stay_out_of_the_name_and_the_file(self):
         game = harness.Game('name-keys', files={'hiscores.lst': screens.write_scores(TABLE)})
         self.addCleanup(game.stop)
-        _, field = faults.start_a_lost_game(game, SCORE)
+        _, field = screens.start_a_lost_game(game, SCORE)
         story = screens.game_over_story(field.palette)
-        faults.press_until(game, 'Return', lambda s: not story(s), 'the game-over story')
+        screens.press_until(game, 'Return', lambda s: not story(s), 'the game-over story')
         name, = game.wait_for(screens.name_entry(field.palette), 'the name entry')
         self.assertEqual(name, frozenset(), 'the name does not start empty')
         game.key(*NAME_KEYS)

@@ -97,7 +97,7 @@ class Soak(unittest.TestCase):
         """A game that ends soon; a table of zero scores takes it with a name
         if it scored at all."""
         menu = screens.set_a_quick_game(game, reader, menu)
-        faults.choose(game, reader, menu, 1)
+        screens.choose(game, reader, menu, 1)
 
     def check_files(self, game, seen, where):
         """Both files whole at every look; returns the names of those changed."""

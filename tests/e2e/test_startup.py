@@ -3,7 +3,6 @@ exit status, and a clean start that reaches the title menu."""
 import os
 import unittest
 
-import faults
 import harness
 import screens
 
@@ -86,7 +85,7 @@ class StartUp(unittest.TestCase):
             game = harness.Game('start', files={'quasmoor.pal': palette_bytes(size)})
             # A whole saved game left by an earlier run, one that "Continue Game"
             # would take: start-up must empty it before the menu looks.
-            faults.write_winning_game(game)
+            screens.write_winning_game(game)
             with self.subTest(palette=size), game.start() as game:
                 self.assertTrue(game.wait_for_window(), 'the game window')
                 menu = screens.wait_for_menu(game, screens.MenuReader(game))

@@ -53,32 +53,32 @@ class FailedWrites(unittest.TestCase):
     def check(self, game, condition):
         game.start()
         reader, field = screens.MenuReader(game), screens.Field(game)
-        faults.new_game(game, reader, field)
-        menu = faults.escape_to_menu(game, reader)
+        screens.new_game(game, reader, field)
+        menu = screens.escape_to_menu(game, reader)
         saved = {'game.sav': game.read('game.sav'), 'dump.scr': game.read('dump.scr')}
         self.assertEqual(len(saved['game.sav']), harness.SAVED_GAME_SIZE, 'the first save')
         self.assertIsNone(faults.picture_fault(saved['dump.scr']))
 
         condition.break_writes()
         for attempt in ('first', 'second'):
-            faults.continue_game(game, reader, field, menu)
+            screens.continue_game(game, reader, field, menu)
             # Moved, so that a save that got through would differ.
-            faults.move_ship(game, field, 'Right' if attempt == 'first' else 'Left')
-            menu = faults.escape_to_menu(game, reader)
+            screens.move_ship(game, field, 'Right' if attempt == 'first' else 'Left')
+            menu = screens.escape_to_menu(game, reader)
             self.files_are(game, saved, 'by the %s failed save' % attempt)
             self.assertEqual(menu.states[2], 'other', 'the last saved game is not offered')
 
         # A game lost with the table unwritable: the game-over story, no name
         # to ask for, the table shown, and the file as it was.
         condition.mend_writes()
-        lethal = faults.lethal(saved['game.sav'])
+        lethal = screens.lethal(saved['game.sav'])
         game.write('game.sav', lethal)
         condition.break_table_writes()
-        faults.lose_the_game(game, reader, field, menu)
+        screens.lose_the_game(game, reader, field, menu)
         story = screens.game_over_story(field.palette)
-        faults.press_until(game, 'Return', lambda s: not story(s), 'the game-over story')
+        screens.press_until(game, 'Return', lambda s: not story(s), 'the game-over story')
         screens.cycling_table(game)
-        faults.press_until(game, 'space', lambda s: screens.high_score_table(s) is None,
+        screens.press_until(game, 'space', lambda s: screens.high_score_table(s) is None,
                            'the table')
         menu = screens.wait_for_menu(game, reader, 'the menu after the game was lost')
         self.files_are(game, {'hiscores.lst': TABLE_BYTES}, 'by the failed table write')
@@ -90,8 +90,8 @@ class FailedWrites(unittest.TestCase):
                          '"Continue Game" offered for a game.sav of %d bytes' % len(left))
 
         condition.mend_writes()
-        faults.new_game(game, reader, field, menu)
-        faults.escape_to_menu(game, reader)
+        screens.new_game(game, reader, field, menu)
+        screens.escape_to_menu(game, reader)
         again = game.read('game.sav')
         self.assertEqual(len(again), harness.SAVED_GAME_SIZE, 'no save once writing works again')
         self.assertIsNone(faults.saved_game_fault(again))
