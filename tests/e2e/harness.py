@@ -2,7 +2,8 @@
 
 Each game runs in a private copy of the run folder, on the display that
 tests/support/headless provides; the tests see it through screen captures,
-drive it with key events and read the files it writes. Python stdlib only.
+drive it with key events and read the files it writes. Python stdlib only,
+with the data-file readers of assets/tests.
 """
 import argparse
 import array
@@ -16,6 +17,10 @@ import tempfile
 import time
 import unittest
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                os.pardir, os.pardir, 'assets', 'tests'))
+import asset_files  # noqa: E402  (the one reader of the game's datafiles)
 
 DATA_FILES = (
     'quasmoor.pal', 'sprites.dat', 'font.dat', 'pop.wav', 'whistle.wav', 'gameover.wav',
@@ -166,24 +171,13 @@ def write_png(path, width, height, rows):
         out.write(chunk(b'IEND', b''))
 
 
-def datafile_bitmap_sizes(path):
-    """(width, height) of each object of an unpacked datafile; None for an
-    object that is not a bitmap."""
+def datafile_bitmaps(path):
+    """Each object of an unpacked datafile: (width, height, rows of palette
+    indices) for a bitmap, None for any other kind."""
     with open(path, 'rb') as f:
-        data = f.read()
-    if data[:8] != b'slh.ALL.':
-        raise ValueError('%s is not an unpacked datafile' % path)
-    count, = struct.unpack_from('>I', data, 8)
-    at, sizes = 12, []
-    for _ in range(count):
-        while data[at:at + 4] == b'prop':
-            length, = struct.unpack_from('>I', data, at + 8)
-            at += 12 + length
-        kind, length = data[at:at + 4], struct.unpack_from('>I', data, at + 4)[0]
-        body = data[at + 12:at + 12 + length]
-        at += 12 + length
-        sizes.append(struct.unpack_from('>HH', body, 2) if kind == b'BMP ' else None)
-    return sizes
+        objects = asset_files.read_datafile(f.read())
+    return [asset_files.read_bitmap(body) if kind == 'BMP ' else None
+            for kind, _, body in objects]
 
 
 # The saved game ----------------------------------------------------------------------

@@ -4,7 +4,6 @@ game moves the tests make on them (menu choices, new, saved, lost and won
 games, steering, firing).
 """
 import os
-import struct
 import time
 
 import harness
@@ -463,28 +462,13 @@ def lose_the_game(game, reader, field, menu):
     game.wait_for(game_over_story(field.palette), 'the game-over story')
 
 
-def datafile_bitmap(path, index):
-    """(width, height, pixels) of bitmap object `index` of an unpacked datafile."""
-    with open(path, 'rb') as source:
-        data = source.read()
-    at = 12
-    for n in range(index + 1):
-        while data[at:at + 4] == b'prop':
-            at += 12 + struct.unpack_from('>I', data, at + 8)[0]
-        length, = struct.unpack_from('>I', data, at + 4)
-        body = data[at + 12:at + 12 + length]
-        at += 12 + length
-    bits, width, height = struct.unpack_from('>hHH', body)
-    return width, height, body[6:6 + width * height]
-
-
 def write_winning_game(game):
     """Writes a saved game of level ten with one alien left and the ship's shot
     already climbing into it, over a black picture: continuing it clears the
     level at once, which is the victory."""
-    width, height, pixels = datafile_bitmap(game.path('sprites.dat'), 3)  # kind 0, frame 0
-    opaque = {x: max(y for y in range(height) if pixels[y * width + x])
-              for x in range(width) if any(pixels[y * width + x] for y in range(height))}
+    width, height, rows = harness.datafile_bitmaps(game.path('sprites.dat'))[3]  # kind 0, frame 0
+    opaque = {x: max(y for y in range(height) if rows[y][x])
+              for x in range(width) if any(rows[y][x] for y in range(height))}
     column = min(opaque, key=lambda x: abs(x - width // 2))
     enemies = [{}]
     for n in range(1, 25):

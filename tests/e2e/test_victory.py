@@ -16,11 +16,11 @@ ALIVE = 22  # row 6, column 2 of level ten's 4 x 6 formation
 def level_ten_with_one_alien(game):
     """A saved game as the game itself would write one; the formation neither
     marches nor fires, so the test can take its time to aim."""
-    sizes = harness.datafile_bitmap_sizes(game.path('sprites.dat'))
+    bitmaps = harness.datafile_bitmaps(game.path('sprites.dat'))
     enemies = [{}]
     for n in range(1, 25):
         column, row = (n - 1) % 4, (n - 1) // 4
-        width, height = sizes[3 + 2 * column]  # frame 0 of kind `column`
+        width, height, _ = bitmaps[3 + 2 * column]  # frame 0 of kind `column`
         enemies.append({'x': 5 + 31 * column, 'y': 26 + 27 * row, 'w': width, 'h': height,
                         'sprite_base': 18 + 2 * column, 'frame': 0, 'cooldown': 1,
                         'alive': -1 if n == ALIVE else 0})
