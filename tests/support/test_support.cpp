@@ -11,6 +11,7 @@
 #include <allegro/internal/aintern.h>
 
 #include "app/game_state.h"
+#include "tests/support/scripted_keyboard.h"
 
 namespace {
 
@@ -50,9 +51,6 @@ void type_next_key()
 }
 
 }  // namespace
-
-void run_keypressed_probe();
-void run_readkey_probe();
 
 // The unit tests are linked with --wrap=clear_keybuf, so every emptying of the
 // buffer by the game comes here. The library's own clear_keybuf() then drains
