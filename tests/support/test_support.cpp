@@ -160,16 +160,7 @@ void release_all_keys()
 void reset_play_state()
 {
     GameState fresh{};
-    fresh.screen_w = game.screen_w;
-    fresh.screen_h = game.screen_h;
-    fresh.back_buffer = game.back_buffer;
-    std::copy(std::begin(game.game_palette), std::end(game.game_palette),
-              std::begin(fresh.game_palette));
-    fresh.font_data = game.font_data;
-    fresh.main_font = game.main_font;
-    fresh.sprite_slots = game.sprite_slots;
-    fresh.samples = game.samples;
-    fresh.voices = game.voices;
+    copy_start_up_resources(game, fresh);
     fresh.frame_delay_ms = 7;
     game = fresh;
     clear_bitmap(game.back_buffer);
