@@ -141,4 +141,21 @@ struct GameState {
     std::array<Star, STAR_COUNT + 1> stars;
 };
 
+// Copies the presentation and resources block, the fields init_system sets
+// for the program's life, from one state to another and nothing else.
+inline void copy_start_up_resources(const GameState &from, GameState &to)
+{
+    to.screen_w = from.screen_w;
+    to.screen_h = from.screen_h;
+    to.back_buffer = from.back_buffer;
+    for (int n = 0; n < PAL_SIZE; ++n) {
+        to.game_palette[n] = from.game_palette[n];
+    }
+    to.font_data = from.font_data;
+    to.main_font = from.main_font;
+    to.sprite_slots = from.sprite_slots;
+    to.samples = from.samples;
+    to.voices = from.voices;
+}
+
 extern GameState game;

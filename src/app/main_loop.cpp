@@ -58,13 +58,18 @@ void play_levels()
     }
 }
 
-void play_from_title_menu()
+void reset_for_title_menu()
 {
     game.lives = 4;
     game.score = 0;
     game.level = 1;
     game.quit_to_menu = FLAG_FALSE;
     game.resume_pending = FLAG_FALSE;
+}
+
+void play_from_title_menu()
+{
+    reset_for_title_menu();
     show_title_menu();
     play_levels();
 }

@@ -6,6 +6,10 @@
 // "Exit to OS" or a start-up failure.
 [[noreturn]] void main_loop();
 
+// The settings a new game starts from, set before each visit of the title
+// menu; the speed setting is left as the player chose it.
+void reset_for_title_menu();
+
 // One pass of the top-level loop: the settings that a new game starts from,
 // the title menu, then levels until the game returns to the menu. Returns
 // only then ("Exit to OS" ends the process in the menu).

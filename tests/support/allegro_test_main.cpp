@@ -9,11 +9,8 @@
 #include <unistd.h>
 
 #include "app/startup.h"
+#include "tests/support/scripted_keyboard.h"
 #include "tests/support/test_support.h"
-
-int scripted_keypressed();
-int scripted_readkey();
-void remove_scripted_keyboard();
 
 namespace {
 

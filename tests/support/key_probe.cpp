@@ -1,6 +1,7 @@
 // The probes that the scripted keyboard of test_support.cpp runs before it
 // answers the code under test.
 #include "tests/support/key_probe.h"
+#include "tests/support/scripted_keyboard.h"
 
 #include <utility>
 

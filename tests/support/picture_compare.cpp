@@ -1,6 +1,7 @@
-// Pixel-exact checks on 8-bit bitmaps for the play-field tests.
+// Pixel-exact checks on 8-bit bitmaps and palettes for the tests.
 #include "tests/support/picture_compare.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
@@ -39,6 +40,25 @@ std::string first_difference(BITMAP *actual, BITMAP *expected, int x1, int y1, i
 std::string first_difference(BITMAP *actual, BITMAP *expected)
 {
     return first_difference(actual, expected, 0, 0, expected->w - 1, expected->h - 1);
+}
+
+std::string rgb_text(const RGB &colour)
+{
+    return std::to_string(colour.r) + "," + std::to_string(colour.g) + "," +
+           std::to_string(colour.b);
+}
+
+std::string palette_difference(const RGB *actual, const RGB *expected, std::vector<int> skip)
+{
+    for (int n = 0; n < PAL_SIZE; ++n) {
+        bool skipped = std::find(skip.begin(), skip.end(), n) != skip.end();
+        const RGB &a = actual[n], &e = expected[n];
+        if (!skipped && (a.r != e.r || a.g != e.g || a.b != e.b)) {
+            return "entry " + std::to_string(n) + " is " + rgb_text(a) + ", expected " +
+                   rgb_text(e);
+        }
+    }
+    return "";
 }
 
 int count_colour(BITMAP *bitmap, int x1, int y1, int x2, int y2, int colour)

@@ -1,5 +1,5 @@
-// Pixel-exact checks on 8-bit bitmaps for the play-field tests: an owned
-// scratch picture, and a comparison that names the first pixel that differs.
+// Pixel-exact checks on 8-bit bitmaps and palettes for the tests: an owned
+// scratch picture, and comparisons that name the first pixel or entry that differs.
 #pragma once
 
 #include <allegro.h>
@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct BitmapDeleter {
     void operator()(BITMAP *bitmap) const
@@ -28,6 +29,13 @@ std::string first_difference(BITMAP *actual, BITMAP *expected, int x1, int y1, i
 
 // The same over the whole of both bitmaps.
 std::string first_difference(BITMAP *actual, BITMAP *expected);
+
+// A palette entry as "r,g,b".
+std::string rgb_text(const RGB &colour);
+
+// "" when the two palettes agree on every entry but those in `skip`,
+// otherwise the first differing entry with both colours.
+std::string palette_difference(const RGB *actual, const RGB *expected, std::vector<int> skip = {});
 
 // How many pixels of the rectangle hold the colour.
 int count_colour(BITMAP *bitmap, int x1, int y1, int x2, int y2, int colour);

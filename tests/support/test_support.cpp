@@ -11,6 +11,7 @@
 #include <allegro/internal/aintern.h>
 
 #include "app/game_state.h"
+#include "tests/support/scripted_keyboard.h"
 
 namespace {
 
@@ -50,9 +51,6 @@ void type_next_key()
 }
 
 }  // namespace
-
-void run_keypressed_probe();
-void run_readkey_probe();
 
 // The unit tests are linked with --wrap=clear_keybuf, so every emptying of the
 // buffer by the game comes here. The library's own clear_keybuf() then drains
@@ -162,16 +160,7 @@ void release_all_keys()
 void reset_play_state()
 {
     GameState fresh{};
-    fresh.screen_w = game.screen_w;
-    fresh.screen_h = game.screen_h;
-    fresh.back_buffer = game.back_buffer;
-    std::copy(std::begin(game.game_palette), std::end(game.game_palette),
-              std::begin(fresh.game_palette));
-    fresh.font_data = game.font_data;
-    fresh.main_font = game.main_font;
-    fresh.sprite_slots = game.sprite_slots;
-    fresh.samples = game.samples;
-    fresh.voices = game.voices;
+    copy_start_up_resources(game, fresh);
     fresh.frame_delay_ms = 7;
     game = fresh;
     clear_bitmap(game.back_buffer);

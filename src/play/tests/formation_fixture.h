@@ -24,6 +24,9 @@ constexpr int UNTOUCHED_PAN = 255;
 // Odds so long that no alien fires in a test that does not want it to.
 constexpr int32_t NEVER_FIRES = INT32_MAX;
 
+// The distance between the tops of two neighbouring rows as a level lays them out.
+constexpr int ROW_STEP = 27;
+
 inline int member(int row, int column)
 {
     return (row - 1) * game.columns + column;
@@ -51,7 +54,7 @@ inline void start_play(int columns, int rows, int x0 = 5, int y0 = 26)
             Enemy &e = game.enemies[member(r, c)];
             int kind = (c - 1) % ALIEN_KINDS;
             e.x = x0 + 31 * (c - 1);
-            e.y = y0 + 27 * (r - 1);
+            e.y = y0 + ROW_STEP * (r - 1);
             e.sprite_base = SPR_ALIEN_FIRST + 2 * kind;
             e.w = game.sprite_slots[e.sprite_base]->w;
             e.h = game.sprite_slots[e.sprite_base]->h;
@@ -65,6 +68,15 @@ inline void start_play(int columns, int rows, int x0 = 5, int y0 = 26)
         voice_set_pan(game.voices[id], UNTOUCHED_PAN);
     }
     std::srand(12345);
+}
+
+// start_play(4, 3, x0, ...) with the formation lowered so that the bottom
+// edge of its last member, whose kind decides, lies at `bottom`.
+inline void start_play_with_bottom_row_at(int bottom, int x0 = 5)
+{
+    start_play(4, 3);
+    int h = game.enemies[member(3, 4)].h;
+    start_play(4, 3, x0, bottom - h - 2 * ROW_STEP);
 }
 
 inline void kill_column(int column)

@@ -217,9 +217,7 @@ TEST(FormationInvasion, OnlyTheLowestLiveRowCanLand)
         {"row 3 gone and past the line, row 2 down to 217", 244, true},
     };
     for (const Case &c : cases) {
-        start_play(4, 3);
-        int h = game.enemies[12].h;
-        start_play(4, 3, 5, c.row_3_bottom - h - 54);
+        start_play_with_bottom_row_at(c.row_3_bottom);
         if (c.row_3_dead) {
             kill_row(3);
         }
@@ -231,9 +229,7 @@ TEST(FormationInvasion, OnlyTheLowestLiveRowCanLand)
 
 TEST(FormationInvasion, LandingCostsAShipAndRestartsTheLevel)
 {
-    start_play(4, 3);
-    int h = game.enemies[12].h;
-    start_play(4, 3, 5, 218 - h - 54); // bottom row one pixel past the line
+    start_play_with_bottom_row_at(218); // bottom row one pixel past the line
     game.level = 4;
     put_enemy_shot(1, 100, 60);
     put_enemy_shot(80, 200, 90);
@@ -256,9 +252,7 @@ TEST(FormationInvasion, LandingCostsAShipAndRestartsTheLevel)
 
 TEST(FormationInvasion, AShotAndALandingInOneFrameCostTwoShips)
 {
-    start_play(4, 3);
-    int h = game.enemies[12].h;
-    start_play(4, 3, 120, 230 - h - 54); // clear of the ship's columns
+    start_play_with_bottom_row_at(230, 120); // clear of the ship's columns
     int x = game.player_x + 5;
     put_enemy_shot(1, x, game.player_y - 8); // its tip reaches player_y + 1
     putpixel(game.back_buffer, x, game.player_y + 1, 12);
@@ -273,9 +267,7 @@ TEST(FormationInvasion, AShotAndALandingInOneFrameCostTwoShips)
 
 TEST(FormationClearing, TheLastHitEndsTheLevelWithoutALanding)
 {
-    start_play(4, 3);
-    int h = game.enemies[12].h;
-    start_play(4, 3, 5, 230 - h - 54); // dead, but below the line
+    start_play_with_bottom_row_at(230); // dead, but below the line
     for (int n = 1; n <= 12; ++n) {
         game.enemies[n].alive = FLAG_FALSE;
     }
@@ -348,9 +340,7 @@ void script_one_game_over()
 
 TEST(FormationGameOver, LandingOnTheLastShipEndsTheGame)
 {
-    start_play(4, 3);
-    int h = game.enemies[12].h;
-    start_play(4, 3, 5, 218 - h - 54);
+    start_play_with_bottom_row_at(218);
     game.lives = 0;
     game.march_period = 100;
     game.frame_counter = 9;
@@ -366,9 +356,7 @@ TEST(FormationGameOver, LandingOnTheLastShipEndsTheGame)
 
 TEST(FormationGameOver, AFatalShotAndALandingInOneFrameEndTheGameOnce)
 {
-    start_play(4, 3);
-    int h = game.enemies[12].h;
-    start_play(4, 3, 120, 218 - h - 54); // clear of the ship's columns
+    start_play_with_bottom_row_at(218, 120); // clear of the ship's columns
     game.lives = 0;
     int x = game.player_x + game.player_w;   // the box includes this column
     put_enemy_shot(1, x, game.player_y - 9); // its tip reaches player_y

@@ -14,44 +14,10 @@
 #include "screens/high_score_file.h"
 #include "tests/support/frame_recorder.h"
 #include "tests/support/key_probe.h"
+#include "tests/support/picture_compare.h"
 #include "tests/support/test_support.h"
 
 namespace {
-
-// The first pixel where two bitmaps differ, or "".
-std::string first_difference(BITMAP *actual, BITMAP *expected)
-{
-    for (int y = 0; y < expected->h; ++y) {
-        for (int x = 0; x < expected->w; ++x) {
-            int a = getpixel(actual, x, y), e = getpixel(expected, x, y);
-            if (a != e) {
-                return "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-                       std::to_string(a) + ", expected " + std::to_string(e);
-            }
-        }
-    }
-    return "";
-}
-
-std::string rgb_text(const RGB &c)
-{
-    return std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
-}
-
-// Compares every entry but those listed in `skip`; "" when they agree.
-std::string palette_difference(const RGB *actual, const RGB *expected,
-                               std::vector<int> skip = {})
-{
-    for (int n = 0; n < PAL_SIZE; ++n) {
-        bool skipped = std::find(skip.begin(), skip.end(), n) != skip.end();
-        const RGB &a = actual[n], &e = expected[n];
-        if (!skipped && (a.r != e.r || a.g != e.g || a.b != e.b)) {
-            return "entry " + std::to_string(n) + " is " + rgb_text(a) + ", expected " +
-                   rgb_text(e);
-        }
-    }
-    return "";
-}
 
 // What a page looks like while it waits for its key.
 struct PageAtKey {

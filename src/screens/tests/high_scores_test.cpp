@@ -11,6 +11,7 @@
 #include "screens/high_scores.h"
 #include "screens/tests/high_score_fixture.h"
 #include "tests/support/key_probe.h"
+#include "tests/support/picture_compare.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -88,35 +89,6 @@ void type_text(const std::string &text)
             press_key(KEY_SPACE, ' ');
         }
     }
-}
-
-// The first pixel where two bitmaps differ within the given rows, or "".
-std::string first_difference(BITMAP *actual, BITMAP *expected, int rows)
-{
-    for (int y = 0; y < rows; ++y) {
-        for (int x = 0; x < expected->w; ++x) {
-            int a = getpixel(actual, x, y), e = getpixel(expected, x, y);
-            if (a != e) {
-                return "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
-                       std::to_string(a) + ", expected " + std::to_string(e);
-            }
-        }
-    }
-    return "";
-}
-
-bool same_palette(const PALETTE a, const PALETTE b, std::string *where)
-{
-    for (int n = 0; n < PAL_SIZE; ++n) {
-        if (a[n].r != b[n].r || a[n].g != b[n].g || a[n].b != b[n].b) {
-            *where = "entry " + std::to_string(n) + " is " + std::to_string(a[n].r) + "," +
-                     std::to_string(a[n].g) + "," + std::to_string(a[n].b) + ", expected " +
-                     std::to_string(b[n].r) + "," + std::to_string(b[n].g) + "," +
-                     std::to_string(b[n].b);
-            return false;
-        }
-    }
-    return true;
 }
 
 // Pixels where the table's white text on `shown` differs from the title and
@@ -228,13 +200,12 @@ TEST_F(HighScores, NameEntryShowsThePromptAndTheNameSoFar)
                           15, -1);
         textout_centre_ex(expected, game.main_font, "Please enter your name:", 160, 118, 15, -1);
         textout_centre_ex(expected, game.main_font, names_so_far[i], 160, 132, 15, -1);
-        EXPECT_EQ(first_difference(shots[i], expected, 200), "")
+        EXPECT_EQ(first_difference(shots[i], expected, 0, 0, expected->w - 1, 199), "")
             << "screen with the name \"" << names_so_far[i] << "\"";
         destroy_bitmap(shots[i]);
     }
     destroy_bitmap(expected);
-    std::string where;
-    EXPECT_TRUE(same_palette(palette_at_entry, game.game_palette, &where)) << where;
+    EXPECT_EQ(palette_difference(palette_at_entry, game.game_palette), "");
 }
 
 // The ring palette after `turns` rotations of entries 0..127.
@@ -275,14 +246,11 @@ TEST_F(HighScores, TheTableStandsOnRingsWhoseColoursTravelOutward)
     for (size_t k = 0; k < palettes.size(); ++k) {
         PALETTE expected;
         ring_palette(static_cast<int>(k), expected);
-        std::string where;
-        EXPECT_TRUE(same_palette(palettes[k].data(), expected, &where)) << "poll " << k << ": "
-                                                                        << where;
+        EXPECT_EQ(palette_difference(palettes[k].data(), expected), "") << "poll " << k;
     }
     PALETTE after;
     get_palette(after);
-    std::string where;
-    EXPECT_TRUE(same_palette(after, black_palette, &where)) << "after the table: " << where;
+    EXPECT_EQ(palette_difference(after, black_palette), "") << "after the table";
     EXPECT_EQ(keys_waiting(), 1) << "the key that ended the table was taken";
     EXPECT_EQ(keys_left(), 1);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/game_state.h"
+#include "app/main_loop.h"
 #include "app/saved_game.h"
 #include "screens/title_menu.h"
 #include "tests/support/key_probe.h"
@@ -166,11 +167,7 @@ void set_up_save(SaveFile save)
 void arrive_at_menu()
 {
     reset_play_state();
-    game.lives = 4;
-    game.score = 0;
-    game.level = 1;
-    game.quit_to_menu = FLAG_FALSE;
-    game.resume_pending = FLAG_FALSE;
+    reset_for_title_menu();
 }
 
 // Runs the menu on scripted keys and returns how many keys it left unread.
@@ -368,10 +365,7 @@ TEST(TitleMenu, SpeedOutlivesTheVisitButLevelAndLivesDoNot)
     EXPECT_EQ(game.lives, 2);
 
     // The top-level loop's resets, which leave the speed alone.
-    game.lives = 4;
-    game.score = 0;
-    game.level = 1;
-    game.quit_to_menu = FLAG_FALSE;
+    reset_for_title_menu();
     EXPECT_EQ(run_menu({KEY_ENTER}, Outcome::new_game), 0);
     EXPECT_EQ(game.frame_delay_ms, 12);
     EXPECT_EQ(game.level, 1);
