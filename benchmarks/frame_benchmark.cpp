@@ -83,8 +83,8 @@ void time_work(benchmark::State &state, Prepare prepare, Work work)
         work();
         benchmark::ClobberMemory();
         state.SetIterationTime(thread_seconds() - start);
-        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start)
-                    .count();
+        wall +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count();
     }
     state.counters["wall_ns"] = wall / static_cast<double>(state.iterations()) * 1e9;
 }
@@ -95,7 +95,8 @@ template <typename Work>
 void time_from_snapshot(benchmark::State &state, const FrameEvents &events, Work work)
 {
     build_worst_case(events);
-    time_work(state, [] { restore_worst_case(); }, work);
+    time_work(
+        state, [] { restore_worst_case(); }, work);
 }
 
 void play_frame_bench(benchmark::State &state, const FrameEvents &events)
@@ -146,7 +147,8 @@ void BM_FormationTurn_March(benchmark::State &state)
 void BM_PresentFrame(benchmark::State &state)
 {
     build_worst_case(FrameEvents{false, false});
-    time_work(state, [] {}, [] { present_frame(); });
+    time_work(
+        state, [] {}, [] { present_frame(); });
     // The library converts the 8-bit picture into the 32-bit image it sends.
     report_floor(state, static_cast<double>(game.screen_w * game.screen_h * (1 + 4)));
 }
@@ -154,19 +156,22 @@ void BM_PresentFrame(benchmark::State &state)
 // The clock's own cost: the figures above include it once per iteration.
 void BM_TimerOverhead(benchmark::State &state)
 {
-    time_work(state, [] {}, [] {});
+    time_work(
+        state, [] {}, [] {});
 }
 
 // The waits that pace the blocking screens: they sleep, so their CPU time is
 // small beside their wall time.
 void BM_Vsync(benchmark::State &state)
 {
-    time_work(state, [] {}, [] { vsync(); });
+    time_work(
+        state, [] {}, [] { vsync(); });
 }
 
 void BM_SetPalette(benchmark::State &state)
 {
-    time_work(state, [] {}, [] { set_palette(game.game_palette); });
+    time_work(
+        state, [] {}, [] { set_palette(game.game_palette); });
 }
 
 void BM_CopyRates(benchmark::State &state)
@@ -201,8 +206,8 @@ bool start_game_in_copy()
     }
     for (const auto &entry : std::filesystem::directory_iterator(QUASMOOR_RUN_DIR)) {
         if (entry.is_regular_file() && entry.path().filename() != "quasmoor") {
-            std::filesystem::copy(entry.path(), std::filesystem::path(folder) /
-                                                    entry.path().filename());
+            std::filesystem::copy(entry.path(),
+                                  std::filesystem::path(folder) / entry.path().filename());
         }
     }
     if (chdir(folder) != 0) {

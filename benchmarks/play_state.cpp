@@ -16,7 +16,7 @@
 namespace
 {
 
-constexpr int WORST_LEVEL = 9; // the largest formation
+constexpr int WORST_LEVEL = 9;    // the largest formation
 constexpr int TARGET_MEMBER = 36; // bottom row, fourth column
 constexpr int BUNKER_TOP_FROM_BOTTOM = 50;
 

@@ -6,8 +6,8 @@
 
 // Which of the frame's rarer events the next frame meets.
 struct FrameEvents {
-    bool alien_hit;  // the player's shot strikes an alien in this frame
-    bool march;      // the formation marches one step in this frame
+    bool alien_hit; // the player's shot strikes an alien in this frame
+    bool march;     // the formation marches one step in this frame
 };
 
 // Starts level nine as the game does (caption, key, starfield), then fills

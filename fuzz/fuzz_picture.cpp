@@ -24,10 +24,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     PALETTE palette;
     BITMAP *picture = load_bmp("fuzzed.bmp", palette);
     if (picture == nullptr) {
-        return 0;  // the loader may refuse it, and the game then shows black
+        return 0; // the loader may refuse it, and the game then shows black
     }
     if (picture->w != game.screen_w || picture->h != game.screen_h) {
-        std::abort();  // the check let through a picture of another size
+        std::abort(); // the check let through a picture of another size
     }
     blit(picture, game.back_buffer, 0, 0, 0, 0, picture->w, picture->h);
     destroy_bitmap(picture);

@@ -15,7 +15,7 @@
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     start_fuzz_game();
-    save_game();  // a whole save, so "dump.scr" holds a good picture
+    save_game(); // a whole save, so "dump.scr" holds a good picture
     return 0;
 }
 
@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     bool valid = saved_game_bytes_valid(data, size);
     write_fuzz_file("game.sav", data, size);
     if (saved_game_available() != valid) {
-        std::abort();  // the menu must offer exactly what the loader accepts
+        std::abort(); // the menu must offer exactly what the loader accepts
     }
     bool loaded = load_saved_game();
     if (loaded != valid) {

@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     game.player_x = 27;
     game.player_y = 215;
     for (int i = 1; i <= 12; ++i) {
-        game.enemies[i] = Enemy{5 + 31 * ((i - 1) % 4), 26 + 27 * ((i - 1) / 4), 24, 18, 18, 0, 1, -1};
+        game.enemies[i] =
+            Enemy{5 + 31 * ((i - 1) % 4), 26 + 27 * ((i - 1) / 4), 24, 18, 18, 0, 1, -1};
     }
     save_game();
     return 0;
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     write_fuzz_file("dump.scr", data, size);
     if (!load_saved_game()) {
-        std::abort();  // the game.sav beside it is whole and valid
+        std::abort(); // the game.sav beside it is whole and valid
     }
     require_valid_back_buffer();
     draw_moving_objects();

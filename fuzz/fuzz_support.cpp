@@ -22,7 +22,8 @@ void start_fuzz_game()
     }
     for (const auto &entry : std::filesystem::directory_iterator(QUASMOOR_RUN_DIR)) {
         if (entry.path().filename() != "quasmoor") {
-            std::filesystem::copy(entry.path(), std::filesystem::path(folder) / entry.path().filename());
+            std::filesystem::copy(entry.path(),
+                                  std::filesystem::path(folder) / entry.path().filename());
         }
     }
     std::filesystem::current_path(folder);

@@ -193,8 +193,8 @@ Palette read_palette_file(const std::string &path, const Palette &base)
         if (kind == "set" && (words >> first >> from.r >> from.g >> from.b)) {
             last = first;
             to = from;
-        } else if (kind == "ramp" && (words >> first >> last >> from.r >> from.g >> from.b >>
-                                      to.r >> to.g >> to.b)) {
+        } else if (kind == "ramp" &&
+                   (words >> first >> last >> from.r >> from.g >> from.b >> to.r >> to.g >> to.b)) {
         } else {
             fail(at + "expected 'set I R G B' or 'ramp A B R1 G1 B1 R2 G2 B2'");
         }

@@ -62,8 +62,8 @@ void draw_grid_scaled(Sheet &sheet, const Grid &grid, int left, int top, const P
 }
 
 // Text with the game's font onto an 8-bit bitmap, transparent background.
-int bitmap_text(BITMAP *bmp, const std::vector<Grid> &glyphs, const std::string &text, int x,
-                int y, int colour)
+int bitmap_text(BITMAP *bmp, const std::vector<Grid> &glyphs, const std::string &text, int x, int y,
+                int colour)
 {
     for (char ch : text) {
         int code = static_cast<unsigned char>(ch);
@@ -106,8 +106,7 @@ int draw_sprites(Sheet &sheet, const std::map<std::string, Grid> &grids, const P
     for (const SpriteObject &row : SPRITE_OBJECTS) {
         const Grid &g = sprite_grid(grids, row);
         // New rows before the aliens, their second half, the digits and the ship.
-        bool new_row = row.object == 3 || row.object == 10 || row.object == 17 ||
-                       row.object == 28;
+        bool new_row = row.object == 3 || row.object == 10 || row.object == 17 || row.object == 28;
         if (new_row) {
             x = 8;
             y += row_h + 14;

@@ -38,8 +38,7 @@ void write_sprites(const std::string &path, const std::map<std::string, Grid> &g
     std::vector<const Grid *> objects;
     for (const SpriteObject &row : SPRITE_OBJECTS) {
         const Grid &grid = sprite_grid(grids, row);
-        if (grid.w < row.min_w || grid.w > row.max_w || grid.h < row.min_h ||
-            grid.h > row.max_h) {
+        if (grid.w < row.min_w || grid.w > row.max_w || grid.h < row.min_h || grid.h > row.max_h) {
             fail(grid.name + " is " + std::to_string(grid.w) + "x" + std::to_string(grid.h) +
                  ", outside its box");
         }

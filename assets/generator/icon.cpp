@@ -44,8 +44,8 @@ void write_icon(const std::string &path, int size, const std::map<std::string, G
             const Rgb &c = palette[static_cast<size_t>(index)];
             for (int dy = 0; dy < scale; dy++) {
                 for (int dx = 0; dx < scale; dx++) {
-                    image.set(left + x * scale + dx, top + y * scale + dy, shown(c.r),
-                              shown(c.g), shown(c.b), 255);
+                    image.set(left + x * scale + dx, top + y * scale + dy, shown(c.r), shown(c.g),
+                              shown(c.b), 255);
                 }
             }
         }

@@ -166,8 +166,7 @@ std::vector<float> make_gameover()
             phase += 2 * PI * note.freq * (1.0f + vibrato) / SOUND_RATE;
             float env = std::min(1.0f, t * 80.0f) * std::pow(1.0f - p, 1.2f);
             // A hollow tone: odd harmonics falling off like a soft square wave.
-            float tone =
-                std::sin(phase) + 0.3f * std::sin(3 * phase) + 0.12f * std::sin(5 * phase);
+            float tone = std::sin(phase) + 0.3f * std::sin(3 * phase) + 0.12f * std::sin(5 * phase);
             out[from + j] += 0.7f * env * tone;
         }
     }

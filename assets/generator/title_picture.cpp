@@ -168,8 +168,8 @@ void draw_logo(BITMAP *bmp, const std::map<std::string, Grid> &grids)
                 colour = BEVEL_SHADE;
             } else {
                 double t = static_cast<double>(y - LOGO_TOP) / (height - LOGO_CELL_H);
-                colour = LOGO_TOP_COLOUR +
-                         dithered_step(t, LOGO_BOTTOM_COLOUR - LOGO_TOP_COLOUR, x, y);
+                colour =
+                    LOGO_TOP_COLOUR + dithered_step(t, LOGO_BOTTOM_COLOUR - LOGO_TOP_COLOUR, x, y);
             }
             putpixel(bmp, x, y, colour);
         }

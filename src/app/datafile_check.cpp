@@ -9,7 +9,8 @@
 
 #include "app/whole_file.h"
 
-namespace {
+namespace
+{
 
 // Far beyond any datafile of the game, small enough to hold in memory.
 constexpr size_t SIZE_LIMIT = size_t{64} << 20;
@@ -17,7 +18,7 @@ constexpr size_t SIZE_LIMIT = size_t{64} << 20;
 constexpr int MOST_NESTING = 8;
 // An object is at least its type and its two sizes.
 constexpr size_t OBJECT_HEADER_BYTES = 12;
-constexpr int FONT_GLYPHS_OLD = 95;  // characters 32..126 of the fonts before ranges
+constexpr int FONT_GLYPHS_OLD = 95; // characters 32..126 of the fonts before ranges
 
 struct Reader {
     const uint8_t *at;
@@ -139,10 +140,10 @@ bool bitmap_whole(Reader &r)
         pixel_bytes = 2;
         break;
     case 24:
-    case 32:  // stored as 8.8.8
+    case 32: // stored as 8.8.8
         pixel_bytes = 3;
         break;
-    case -32:  // with alpha
+    case -32: // with alpha
         pixel_bytes = 4;
         break;
     default:
@@ -349,8 +350,8 @@ bool rle_sprite_whole(Reader &r)
     uint32_t w = 0;
     uint32_t h = 0;
     uint32_t memory = 0;
-    if (!get_u16(r, bits) || !get_u16(r, w) || !get_u16(r, h) || !get_u32(r, memory) ||
-        w == 0 || h == 0 || memory > INT32_MAX) {
+    if (!get_u16(r, bits) || !get_u16(r, w) || !get_u16(r, h) || !get_u32(r, memory) || w == 0 ||
+        h == 0 || memory > INT32_MAX) {
         return false;
     }
     switch (as_signed16(bits)) {
@@ -432,8 +433,8 @@ bool object_whole(Reader &r, int depth)
         return false;
     }
     size_t used = 0;
-    return unpack_lzss(raw, packed, want, plain, used) && plain.size() == want &&
-           used == packed && content_whole(type, plain.data(), plain.size(), depth);
+    return unpack_lzss(raw, packed, want, plain, used) && plain.size() == want && used == packed &&
+           content_whole(type, plain.data(), plain.size(), depth);
 }
 
 bool objects_whole(Reader &r, int depth)
@@ -450,7 +451,7 @@ bool objects_whole(Reader &r, int depth)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool datafile_bytes_loadable(const uint8_t *bytes, size_t size)
 {

@@ -5,13 +5,14 @@
 
 #include <allegro.h>
 
-namespace {
+namespace
+{
 
 // A key is seen at most this late, well below a frame of play; a shorter rest
 // costs more waking up than the whole wait is allowed (docs/performance.md).
 constexpr int KEY_LOOK_INTERVAL_MS = 10;
 
-}  // namespace
+} // namespace
 
 int wait_for_key()
 {

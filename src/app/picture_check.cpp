@@ -6,12 +6,13 @@
 
 #include "app/whole_file.h"
 
-namespace {
+namespace
+{
 
 // A 320x240 picture in 24 bits with its headers is well under a megabyte.
 constexpr size_t SIZE_LIMIT = size_t{4} << 20;
 constexpr size_t FILE_HEADER_BYTES = 14;
-constexpr uint32_t INFO_HEADER_BYTES = 40;  // the Windows header the loader reads
+constexpr uint32_t INFO_HEADER_BYTES = 40; // the Windows header the loader reads
 constexpr uint32_t UNCOMPRESSED = 0;
 constexpr uint32_t RUN_LENGTH_8 = 1;
 
@@ -42,12 +43,12 @@ bool runs_inside(const uint8_t *at, size_t size, uint32_t width, uint32_t height
                 return false;
             }
             x += count;
-        } else if (value == 0) {  // end of row
+        } else if (value == 0) { // end of row
             x = 0;
             ++y;
-        } else if (value == 1) {  // end of picture
+        } else if (value == 1) { // end of picture
             return true;
-        } else if (value == 2) {  // skip right and up
+        } else if (value == 2) { // skip right and up
             if (pos + 2 > size) {
                 return false;
             }
@@ -57,7 +58,7 @@ bool runs_inside(const uint8_t *at, size_t size, uint32_t width, uint32_t height
             if (x > width || y >= height) {
                 return false;
             }
-        } else {  // `value` literal pixels, padded to an even length
+        } else { // `value` literal pixels, padded to an even length
             const size_t stored = value + (value & 1);
             if (y >= height || x + value > width || pos + stored > size) {
                 return false;
@@ -69,7 +70,7 @@ bool runs_inside(const uint8_t *at, size_t size, uint32_t width, uint32_t height
     return false;
 }
 
-}  // namespace
+} // namespace
 
 bool picture_bytes_loadable(const uint8_t *bytes, size_t size, int width, int height)
 {

@@ -14,7 +14,7 @@ constexpr int32_t SHIP_W = 23;
 constexpr int32_t SHIP_H = 25;
 constexpr int32_t SHIP_SIDE_MARGIN = 20;
 constexpr int32_t SHIP_LEFTMOST = SHIP_SIDE_MARGIN;
-constexpr int32_t SHIP_RIGHTMOST = PLAY_FIELD_W - SHIP_SIDE_MARGIN - SHIP_W;  // 277
+constexpr int32_t SHIP_RIGHTMOST = PLAY_FIELD_W - SHIP_SIDE_MARGIN - SHIP_W; // 277
 
 // A game starts with 1 to 7 ships, one of them in play; lives counts only the
 // ships in reserve, and no ship is ever won back.

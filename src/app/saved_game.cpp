@@ -16,7 +16,8 @@
 #include "app/saved_game_bytes.h"
 #include "app/saved_game_check.h"
 
-namespace {
+namespace
+{
 
 constexpr const char *SAVE_FILE = "game.sav";
 constexpr const char *PICTURE_FILE = "dump.scr";
@@ -58,7 +59,7 @@ bool write_picture(const char *name)
     return written && sync_file(name);
 }
 
-}  // namespace
+} // namespace
 
 size_t read_save_file(uint8_t *buffer, size_t capacity)
 {

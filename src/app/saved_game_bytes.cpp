@@ -6,7 +6,8 @@
 
 #include "app/game_state.h"
 
-namespace {
+namespace
+{
 
 int32_t read_le32(const uint8_t *at)
 {
@@ -20,10 +21,12 @@ int32_t read_le32(const uint8_t *at)
 // The layout of "game.sav": these integers in this order, then the three
 // arrays, every entry from index 0, each record field by field.
 constexpr std::array<int32_t GameState::*, 12> SAVED_INTEGERS = {
-    &GameState::level,           &GameState::lives,           &GameState::columns,
-    &GameState::rows,            &GameState::score,           &GameState::player_x,
-    &GameState::player_y,        &GameState::player_frame,    &GameState::shots_in_flight,
-    &GameState::march_direction, &GameState::fire_odds,       &GameState::march_period,
+    &GameState::level,           &GameState::lives,
+    &GameState::columns,         &GameState::rows,
+    &GameState::score,           &GameState::player_x,
+    &GameState::player_y,        &GameState::player_frame,
+    &GameState::shots_in_flight, &GameState::march_direction,
+    &GameState::fire_odds,       &GameState::march_period,
 };
 constexpr std::array<int32_t Enemy::*, 8> ENEMY_FIELDS = {
     &Enemy::x,           &Enemy::y,     &Enemy::w,        &Enemy::h,
@@ -79,7 +82,7 @@ void get_records(const uint8_t *at, std::array<Record, Count> &records,
     }
 }
 
-}  // namespace
+} // namespace
 
 void encode_saved_game(uint8_t *bytes)
 {

@@ -14,4 +14,3 @@ void encode_saved_game(uint8_t *bytes);
 // fields alone; the game's own state only takes bytes that passed
 // saved_game_bytes_valid.
 void decode_saved_game(const uint8_t *bytes, GameState &into);
-

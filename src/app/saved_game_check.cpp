@@ -10,7 +10,8 @@
 #include "app/saved_game_bytes.h"
 #include "app/sprites.h"
 
-namespace {
+namespace
+{
 
 // The smallest and largest value of one column of the level table.
 constexpr int32_t level_table_min(int32_t LevelSpec::*field)
@@ -83,8 +84,8 @@ bool member_valid(const Enemy &member)
 {
     const int32_t kind_slot = member.sprite_base - SPR_ALIEN_FIRST;
     return in_range(kind_slot, 0, 2 * (ALIEN_KINDS - 1)) && kind_slot % 2 == 0 &&
-           in_range(member.frame, 0, 1) && position_valid(member.x) &&
-           position_valid(member.y) && size_valid(member.w) && size_valid(member.h);
+           in_range(member.frame, 0, 1) && position_valid(member.x) && position_valid(member.y) &&
+           size_valid(member.w) && size_valid(member.h);
 }
 
 bool shot_valid(const Shot &shot)
@@ -115,7 +116,7 @@ bool saved_state_valid(const GameState &saved)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 bool saved_game_bytes_valid(const uint8_t *bytes, size_t size)
 {

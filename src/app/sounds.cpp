@@ -5,16 +5,17 @@
 #include "app/sounds.h"
 #include "app/startup_failure.h"
 
-namespace {
+namespace
+{
 
 // Effect ids 1..7 in loading order; the aliens' fire sound is loaded twice so
 // that two shots in a row never cut each other off.
 constexpr const char *EFFECT_FILES[SFX_LAST + 1] = {
-    nullptr, "pop.wav", "whistle.wav", "gameover.wav", "badshot.wav",
-    "plunk.wav", "death.wav", "badshot.wav",
+    nullptr,       "pop.wav",   "whistle.wav", "gameover.wav",
+    "badshot.wav", "plunk.wav", "death.wav",   "badshot.wav",
 };
 
-}  // namespace
+} // namespace
 
 void load_sounds()
 {

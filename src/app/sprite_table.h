@@ -9,21 +9,21 @@ enum SpriteSlot {
     SPR_SHIP_1 = 1,
     SPR_SHIP_2 = 2,
     SPR_DIGIT_BLANK = 3,
-    SPR_DIGIT_0 = 4,  // digit d is SPR_DIGIT_0 + d
+    SPR_DIGIT_0 = 4, // digit d is SPR_DIGIT_0 + d
     SPR_LIFE = 14,
     SPR_BUNKER = 15,
     SPR_GROUND_LEFT = 16,
     SPR_GROUND_RIGHT = 17,
-    SPR_ALIEN_FIRST = 18,  // kind k, frame f is SPR_ALIEN_FIRST + 2 * k + f
+    SPR_ALIEN_FIRST = 18, // kind k, frame f is SPR_ALIEN_FIRST + 2 * k + f
     SPR_LAST = 31,
 };
 constexpr int ALIEN_KINDS = 7;
 
 struct SpriteObject {
-    int object;                      // its place in "sprites.dat", counted from 0
-    int slot;                        // the sprite slot load_sprites fills with it
-    const char *name;                // its grid in assets/art; upper-cased, its datafile name
-    int min_w, max_w, min_h, max_h;  // the box the layouts leave for it, in pixels
+    int object;                     // its place in "sprites.dat", counted from 0
+    int slot;                       // the sprite slot load_sprites fills with it
+    const char *name;               // its grid in assets/art; upper-cased, its datafile name
+    int min_w, max_w, min_h, max_h; // the box the layouts leave for it, in pixels
 };
 
 // Row n is object n of "sprites.dat". The loader goes by place, never by name.

@@ -1,7 +1,7 @@
 // Loading the sprite datafile into its slots, and masked drawing of a slot.
+#include "app/sprites.h"
 #include "app/datafile_check.h"
 #include "app/game_state.h"
-#include "app/sprites.h"
 #include "app/startup_failure.h"
 
 void load_sprites()

@@ -2,10 +2,10 @@
 // palette, the sprites and the sounds. Any failure here ends the process.
 #include "app/startup.h"
 
+#include <allegro.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <allegro.h>
 // After allegro.h, as it asks: the X-only call that names the window.
 #include <xalleg.h>
 

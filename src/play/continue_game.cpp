@@ -15,7 +15,8 @@
 #include "play/level.h"
 #include "play/score_panel.h"
 
-namespace {
+namespace
+{
 
 // Puts the saved picture in place of the back buffer. Without it the game
 // still plays on: the level's fixed picture is drawn afresh instead, with the
@@ -30,7 +31,7 @@ void restore_picture()
     draw_ground();
 }
 
-}  // namespace
+} // namespace
 
 bool load_saved_game()
 {

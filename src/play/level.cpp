@@ -65,8 +65,8 @@ void show_caption_and_wait()
     int top = (game.screen_h - 55) / 2;
     // Plain text, not the library's printf: its formatter allocates for every call.
     textout_centre_ex(game.back_buffer, game.main_font, caption, centre, top - 4, 31, -1);
-    textout_centre_ex(game.back_buffer, game.main_font, "Press any key to begin", centre,
-                      top + 9, 31, -1);
+    textout_centre_ex(game.back_buffer, game.main_font, "Press any key to begin", centre, top + 9,
+                      31, -1);
     present_frame();
     fade_in(game.game_palette, 5);
     clear_keybuf();

@@ -13,12 +13,13 @@
 #include "play/starfield.h"
 #include "screens/high_scores.h"
 
-namespace {
+namespace
+{
 
 struct StoryLine {
     const char *text;
-    int offset_y;  // from the middle of the screen
-    int colour;    // index of game_palette
+    int offset_y; // from the middle of the screen
+    int colour;   // index of game_palette
 };
 
 constexpr StoryLine GAME_OVER_STORY[] = {
@@ -30,7 +31,7 @@ constexpr StoryLine GAME_OVER_STORY[] = {
     {"their way.", 36, 195},
 };
 
-constexpr int GAME_OVER_ALIEN = SPR_ALIEN_FIRST + 2 * 2 + 1;  // kind 2, frame 1
+constexpr int GAME_OVER_ALIEN = SPR_ALIEN_FIRST + 2 * 2 + 1; // kind 2, frame 1
 
 constexpr const char *VICTORY_STORY[] = {
     "Congratulations!",
@@ -102,7 +103,7 @@ void load_victory_picture(PALETTE palette)
     clear_bitmap(game.back_buffer);
 }
 
-}  // namespace
+} // namespace
 
 void complete_last_picture()
 {
@@ -161,10 +162,9 @@ void show_victory()
     int middle_x = game.screen_w / 2;
     int y = VICTORY_FIRST_Y;
     for (const char *line : VICTORY_STORY) {
-        textout_centre_ex(game.back_buffer, game.main_font, line, middle_x, y + 1,
-                          SHADOW_COLOUR, -1);
-        textout_centre_ex(game.back_buffer, game.main_font, line, middle_x, y, STORY_COLOUR,
+        textout_centre_ex(game.back_buffer, game.main_font, line, middle_x, y + 1, SHADOW_COLOUR,
                           -1);
+        textout_centre_ex(game.back_buffer, game.main_font, line, middle_x, y, STORY_COLOUR, -1);
         y += VICTORY_LINE_STEP;
     }
     present_frame();

@@ -8,7 +8,8 @@
 #include <cstring>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 void clear_row(HighScoreRow &row)
 {
@@ -38,7 +39,7 @@ bool write_rows(FILE *file, const HighScoreTable &rows)
     return std::fflush(file) == 0 && fsync(fileno(file)) == 0;
 }
 
-}  // namespace
+} // namespace
 
 void read_line(FILE *file, char *destination)
 {
@@ -48,7 +49,7 @@ void read_line(FILE *file, char *destination)
         destination[stored] = static_cast<char>(c);
         ++stored;
         if (stored == LINE_LIMIT) {
-            break;  // the rest of the line is read as the next one
+            break; // the rest of the line is read as the next one
         }
         c = std::fgetc(file);
     }

@@ -12,9 +12,9 @@ constexpr const char *HIGH_SCORE_FILE = "hiscores.lst";
 constexpr const char *HIGH_SCORE_TEMP_FILE = "hiscores.lst.new";
 
 constexpr int HIGH_SCORE_ROWS = 15;
-constexpr int CANDIDATE_ROW = HIGH_SCORE_ROWS + 1;  // the finished game's row
-constexpr int NAME_ENTRY_MAX = 36;                  // characters a player can type
-constexpr size_t NAME_ROW_SIZE = 40;                // a name row: 39 characters and its zero
+constexpr int CANDIDATE_ROW = HIGH_SCORE_ROWS + 1; // the finished game's row
+constexpr int NAME_ENTRY_MAX = 36;                 // characters a player can type
+constexpr size_t NAME_ROW_SIZE = 40;               // a name row: 39 characters and its zero
 
 struct HighScoreRow {
     char name[NAME_ROW_SIZE];

@@ -8,12 +8,13 @@
 #include "app/key_wait.h"
 #include "app/present.h"
 
-namespace {
+namespace
+{
 
 constexpr int NAME_TEXT_COLOUR = 15;
 constexpr int TABLE_TEXT_COLOUR = 255;
 constexpr int RING_COLOURS = 127;   // ring r shows colour r mod 127
-constexpr int CYCLED_ENTRIES = 128;  // palette entries 0..127 rotate
+constexpr int CYCLED_ENTRIES = 128; // palette entries 0..127 rotate
 constexpr int LARGEST_RING = 255;
 
 bool is_name_key(int key, const char *name)
@@ -77,8 +78,8 @@ void rotate_ring_palette(PALETTE palette)
 
 void draw_table_text(const HighScoreTable &rows)
 {
-    textout_centre_ex(game.back_buffer, game.main_font, "Quasmoor High Scores",
-                      game.screen_w / 2, 10, TABLE_TEXT_COLOUR, -1);
+    textout_centre_ex(game.back_buffer, game.main_font, "Quasmoor High Scores", game.screen_w / 2,
+                      10, TABLE_TEXT_COLOUR, -1);
     for (int i = 1; i <= HIGH_SCORE_ROWS; ++i) {
         int y = 27 + 13 * i;
         // The name is plain text, never a format.
@@ -88,7 +89,7 @@ void draw_table_text(const HighScoreTable &rows)
     }
 }
 
-}  // namespace
+} // namespace
 
 void enter_name(char *name)
 {
@@ -121,8 +122,8 @@ void enter_high_score()
         int x = game.screen_w / 2;
         int middle = game.screen_h / 2;
         FONT *f = game.main_font;
-        textout_centre_ex(game.back_buffer, f, "Congratulations!", x, middle - 36,
-                          NAME_TEXT_COLOUR, -1);
+        textout_centre_ex(game.back_buffer, f, "Congratulations!", x, middle - 36, NAME_TEXT_COLOUR,
+                          -1);
         textout_centre_ex(game.back_buffer, f, "You made the high score list.", x, middle - 24,
                           NAME_TEXT_COLOUR, -1);
         textout_centre_ex(game.back_buffer, f, "Please enter your name:", x, middle - 2,

@@ -12,7 +12,8 @@
 #include "app/key_wait.h"
 #include "app/present.h"
 
-namespace {
+namespace
+{
 
 struct BoxLook {
     int outer_colour;
@@ -72,7 +73,7 @@ void restore_background(const Area &area)
     }
 }
 
-}  // namespace
+} // namespace
 
 bool prepare_message_box()
 {

@@ -12,7 +12,8 @@
 #include "tests/support/scripted_keyboard.h"
 #include "tests/support/test_support.h"
 
-namespace {
+namespace
+{
 
 std::string run_dir;
 
@@ -25,7 +26,7 @@ void copy_run_folder(const std::string &from, const std::filesystem::path &to)
     }
 }
 
-}  // namespace
+} // namespace
 
 const std::string &test_run_dir()
 {

@@ -7,7 +7,8 @@
 
 #include <utility>
 
-namespace {
+namespace
+{
 
 GFX_VTABLE *driver_vtable = nullptr;
 GFX_VTABLE recording_vtable;
@@ -48,8 +49,8 @@ void record_rest(unsigned int ms, void (*callback)())
     timer_rest(ms, callback);
 }
 
-void record_blit(BITMAP *source, BITMAP *dest, int source_x, int source_y, int dest_x,
-                 int dest_y, int width, int height)
+void record_blit(BITMAP *source, BITMAP *dest, int source_x, int source_y, int dest_x, int dest_y,
+                 int width, int height)
 {
     // Each frame starts from the previous one, so a partial blit shows as such.
     RecordedFrame frame{dest->w, dest->h, {}};
@@ -69,7 +70,7 @@ void record_blit(BITMAP *source, BITMAP *dest, int source_x, int source_y, int d
                                     height);
 }
 
-}  // namespace
+} // namespace
 
 void start_recording_frames(bool screen_at_rests)
 {

@@ -5,12 +5,13 @@
 
 #include <utility>
 
-namespace {
+namespace
+{
 
 std::function<void()> readkey_probe;
 std::function<void()> keypressed_probe;
 
-}  // namespace
+} // namespace
 
 void run_keypressed_probe()
 {

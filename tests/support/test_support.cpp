@@ -13,22 +13,22 @@
 #include "app/game_state.h"
 #include "tests/support/scripted_keyboard.h"
 
-namespace {
+namespace
+{
 
 struct KeyToPress {
     int value;
-    int polls_before;  // empty-buffer polls of keypressed() before it is typed
+    int polls_before; // empty-buffer polls of keypressed() before it is typed
 };
 
-std::deque<int> typed_keys;  // the buffer, oldest first
+std::deque<int> typed_keys; // the buffer, oldest first
 std::deque<KeyToPress> keys_to_press;
-bool emptying_buffer = false;  // inside clear_keybuf(), or while the hooks are removed
+bool emptying_buffer = false; // inside clear_keybuf(), or while the hooks are removed
 
 [[noreturn]] void no_key_to_wait_for(const char *call)
 {
-    std::fprintf(stderr,
-                 "test: the code under test waited in %s for a key the script did not hold\n",
-                 call);
+    std::fprintf(
+        stderr, "test: the code under test waited in %s for a key the script did not hold\n", call);
     std::_Exit(2);
 }
 
@@ -50,7 +50,7 @@ void type_next_key()
     keys_to_press.pop_front();
 }
 
-}  // namespace
+} // namespace
 
 // The unit tests are linked with --wrap=clear_keybuf, so every emptying of the
 // buffer by the game comes here. The library's own clear_keybuf() then drains

@@ -10,7 +10,8 @@
 #include "app/datafile_check.h"
 #include "tests/support/test_support.h"
 
-namespace {
+namespace
+{
 
 std::string be16(uint32_t v)
 {
@@ -140,14 +141,13 @@ std::string literal_lzss(const std::string &plain)
 std::string packed_object(const char *type, const std::string &content)
 {
     std::string packed = literal_lzss(content);
-    return std::string(type, 4) + be32(packed.size()) +
-           be32(0x100000000u - content.size()) + packed;
+    return std::string(type, 4) + be32(packed.size()) + be32(0x100000000u - content.size()) +
+           packed;
 }
 
 bool loadable(const std::string &bytes)
 {
-    return datafile_bytes_loadable(reinterpret_cast<const uint8_t *>(bytes.data()),
-                                   bytes.size());
+    return datafile_bytes_loadable(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
 }
 
 std::string nested(int depth)
@@ -162,7 +162,7 @@ std::string nested(int depth)
 const std::string ONE_BITMAP = datafile({object("BMP ", bitmap8(3, 2, 9))});
 const std::string ONE_FONT = datafile({object("FONT", mono_font(32, 126, 6, 8, 0x70))});
 
-}  // namespace
+} // namespace
 
 TEST(DatafileCheck, TheGamesOwnDatafilesPass)
 {
@@ -196,13 +196,13 @@ TEST(DatafileCheck, WhatPassesLoadsAsBuilt)
     struct Case {
         const char *name;
         std::string bytes;
-        int type;         // of object 0
-        int first_pixel;  // of object 0 when a bitmap
+        int type;        // of object 0
+        int first_pixel; // of object 0 when a bitmap
     };
     const Case cases[] = {
         {"one bitmap", ONE_BITMAP, DAT_BITMAP, 9},
-        {"named bitmap",
-         datafile({property("NAME", "SHIP") + object("BMP ", bitmap8(4, 4, 3))}), DAT_BITMAP, 3},
+        {"named bitmap", datafile({property("NAME", "SHIP") + object("BMP ", bitmap8(4, 4, 3))}),
+         DAT_BITMAP, 3},
         {"bitmap packed on its own", datafile({packed_object("BMP ", bitmap8(5, 3, 11))}),
          DAT_BITMAP, 11},
         {"whole file packed", "slh!" + literal_lzss(ONE_BITMAP.substr(4)), DAT_BITMAP, 9},
@@ -213,13 +213,13 @@ TEST(DatafileCheck, WhatPassesLoadsAsBuilt)
          DAT_FONT, -1},
         {"nested datafile", nested(2), DAT_FILE, -1},
         // Objects of other kinds beside the bitmaps and fonts are ignored.
-        {"bitmap and palette", datafile({object("BMP ", bitmap8(3, 2, 9)),
-                                         object("PAL ", std::string(1024, '\x3f'))}),
+        {"bitmap and palette",
+         datafile({object("BMP ", bitmap8(3, 2, 9)), object("PAL ", std::string(1024, '\x3f'))}),
          DAT_BITMAP, 9},
         {"bitmap and samples",
          datafile({object("BMP ", bitmap8(3, 2, 9)), object("SAMP", sample8(4, false)),
-                   object("SAMP", be16(0x10000 - 16) + be16(22050) + be32(3) +
-                                      std::string(12, '\x01'))}),
+                   object("SAMP",
+                          be16(0x10000 - 16) + be16(22050) + be32(3) + std::string(12, '\x01'))}),
          DAT_BITMAP, 9},
         {"bitmap and MIDI piece",
          datafile({object("BMP ", bitmap8(3, 2, 9)),
@@ -231,11 +231,13 @@ TEST(DatafileCheck, WhatPassesLoadsAsBuilt)
          DAT_BITMAP, 9},
         {"bitmap and run-length sprites",
          datafile({object("BMP ", bitmap8(3, 2, 9)), object("RLE ", rle8(RLE8_ROWS)),
-                   object("RLE ", rle16(rle16_rows(), 16)), object("RLE ", rle32(rle32_rows(false), false)),
+                   object("RLE ", rle16(rle16_rows(), 16)),
+                   object("RLE ", rle32(rle32_rows(false), false)),
                    object("RLE ", rle32(rle32_rows(true), true))}),
          DAT_BITMAP, 9},
         {"packed bitmap and sample",
-         datafile({packed_object("BMP ", bitmap8(3, 2, 9)), packed_object("SAMP", sample8(9, true))}),
+         datafile(
+             {packed_object("BMP ", bitmap8(3, 2, 9)), packed_object("SAMP", sample8(9, true))}),
          DAT_BITMAP, 9},
     };
     for (const Case &c : cases) {
@@ -266,7 +268,7 @@ TEST(DatafileCheck, ObjectsOfOtherKindsLoadAsBuilt)
     write_file("kinds.dat", bytes);
     DATAFILE *data = load_datafile("kinds.dat");
     ASSERT_NE(data, nullptr);
-    const int types[] = {DAT_PALETTE, DAT_SAMPLE,     DAT_MIDI, DAT_RLE_SPRITE,
+    const int types[] = {DAT_PALETTE,    DAT_SAMPLE,     DAT_MIDI, DAT_RLE_SPRITE,
                          DAT_RLE_SPRITE, DAT_RLE_SPRITE, DAT_FLI,  DAT_END};
     for (int i = 0; i < 8; ++i) {
         ASSERT_EQ(data[i].type, types[i]) << "object " << i;
@@ -315,8 +317,9 @@ TEST(DatafileCheck, SpritesWithObjectsAddedByTheDatToolPass)
         const char *file;
     };
     const Addition additions[] = {
-        {"-t PAL", "title.bmp"},  {"-t SAMP", "pop.wav"},         {"-t SAMP", "death.wav"},
-        {"-t MIDI", "tune.mid"},  {"-t FLI", "clip.fli"},         {"-t RLE", "wongame.bmp"},
+        {"-t PAL", "title.bmp"},         {"-t SAMP", "pop.wav"},
+        {"-t SAMP", "death.wav"},        {"-t MIDI", "tune.mid"},
+        {"-t FLI", "clip.fli"},          {"-t RLE", "wongame.bmp"},
         {"-bpp 15 -t RLE", "title.bmp"}, {"-bpp 16 -t RLE", "title.bmp"},
         {"-bpp 24 -t RLE", "title.bmp"}, {"-bpp 32 -t RLE", "title.bmp"},
     };
@@ -458,7 +461,9 @@ TEST(DatafileCheck, EveryTruncationIsRefused)
     // Cutting the game's font short once made the loader corrupt the heap, and
     // cutting the sprites short made it call through a null pointer.
     const std::vector<std::string> files = {
-        read_file("font.dat"), read_file("sprites.dat"), ONE_FONT,
+        read_file("font.dat"),
+        read_file("sprites.dat"),
+        ONE_FONT,
         datafile({packed_object("BMP ", bitmap8(5, 3, 11))}),
         "slh!" + literal_lzss(ONE_BITMAP.substr(4)),
         datafile({object("SAMP", sample8(4, true)), object("MIDI", midi("\x00\xff\x2f\x00")),

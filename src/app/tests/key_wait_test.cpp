@@ -6,7 +6,8 @@
 #include "app/key_wait.h"
 #include "tests/support/test_support.h"
 
-namespace {
+namespace
+{
 
 TEST(KeyWait, LastsUntilAKeyIsTyped)
 {
@@ -30,4 +31,4 @@ TEST(KeyWait, HandsOutTypedKeysInOrderAndKeepsTheRest)
     EXPECT_EQ(wait_for_key(), KEY_ENTER << 8 | 13);
 }
 
-}  // namespace
+} // namespace

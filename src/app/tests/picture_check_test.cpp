@@ -10,7 +10,8 @@
 #include "app/picture_check.h"
 #include "tests/support/test_support.h"
 
-namespace {
+namespace
+{
 
 constexpr int W = 320;
 constexpr int H = 240;
@@ -42,9 +43,9 @@ std::string bmp(const Header &h, const std::string &pixels)
         table += std::string(3, static_cast<char>(i)) + '\0';
     }
     const uint32_t offset = 14 + h.info_size + table.size() + h.gap;
-    std::string info = le32(h.info_size) + le32(h.width) + le32(h.height) + le16(1) +
-                       le16(h.bits) + le32(h.compression) + le32(pixels.size()) + le32(2835) +
-                       le32(2835) + le32(0) + le32(0);
+    std::string info = le32(h.info_size) + le32(h.width) + le32(h.height) + le16(1) + le16(h.bits) +
+                       le32(h.compression) + le32(pixels.size()) + le32(2835) + le32(2835) +
+                       le32(0) + le32(0);
     info.resize(h.info_size, '\0');
     return "BM" + le32(offset + pixels.size()) + le32(0) + le32(offset) + info + table +
            std::string(h.gap, '\0') + pixels;
@@ -81,14 +82,14 @@ std::string run_rows()
 
 bool loadable(const std::string &bytes)
 {
-    return picture_bytes_loadable(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(),
-                                  W, H);
+    return picture_bytes_loadable(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), W,
+                                  H);
 }
 
 const std::string END = std::string("\0\1", 2);
 const std::string END_OF_ROW = std::string("\0\0", 2);
 
-}  // namespace
+} // namespace
 
 TEST(PictureCheck, TheGamesOwnPicturesPass)
 {
@@ -183,8 +184,8 @@ TEST(PictureCheck, OtherSizesKindsAndStrayRunsAreRefused)
         {"literal stretch past the row's end",
          runs(std::string(1, char(250)) + '\1' + '\0' + char(72) + std::string(72, '\5') + END)},
         {"literal stretch cut short", runs(std::string(1, '\0') + char(100) + std::string(50, 1))},
-        {"skip past the right edge", runs(std::string("\0\2", 2) + char(250) + '\0' +
-                                          std::string(1, char(71)) + '\1' + END)},
+        {"skip past the right edge",
+         runs(std::string("\0\2", 2) + char(250) + '\0' + std::string(1, char(71)) + '\1' + END)},
         {"skip cut short at the end", runs(std::string("\0\2", 2) + char(5))},
         {"skip past the top", runs(std::string("\0\2", 2) + '\0' + char(240) + END)},
         {"rows past the top", runs(all_rows + row_of_runs + END)},

@@ -22,7 +22,8 @@
 #include "play/score_panel.h"
 #include "tests/support/test_support.h"
 
-namespace {
+namespace
+{
 
 void put_le32(std::string &bytes, size_t at, int32_t value)
 {
@@ -39,8 +40,8 @@ std::string expected_save_bytes()
 {
     std::string bytes(5888, '\0');
     const int32_t integers[] = {
-        game.level,    game.lives,           game.columns,         game.rows,
-        game.score,    game.player_x,        game.player_y,        game.player_frame,
+        game.level,           game.lives,           game.columns,   game.rows,
+        game.score,           game.player_x,        game.player_y,  game.player_frame,
         game.shots_in_flight, game.march_direction, game.fire_odds, game.march_period,
     };
     for (size_t i = 0; i < 12; ++i) {
@@ -70,10 +71,9 @@ std::string expected_save_bytes()
 // Names the field at a byte offset of "game.sav", for failure messages.
 std::string field_at(size_t offset)
 {
-    const char *integers[] = {"level",         "lives",           "columns",
-                              "rows",          "score",           "player_x",
-                              "player_y",      "player_frame",    "shots_in_flight",
-                              "march_direction", "fire_odds",     "march_period"};
+    const char *integers[] = {"level",           "lives",           "columns",   "rows",
+                              "score",           "player_x",        "player_y",  "player_frame",
+                              "shots_in_flight", "march_direction", "fire_odds", "march_period"};
     const char *enemy[] = {"x", "y", "w", "h", "sprite_base", "frame", "cooldown", "alive"};
     const char *shot[] = {"x", "y", "length", "colour", "colour_rising", "active"};
     if (offset < 48) {
@@ -151,8 +151,13 @@ void set_up_game_in_progress()
     game.fire_odds = 35;
     game.march_period = 400;
     for (int n = 0; n < 100; ++n) {
-        game.enemies[n] = Enemy{3 * n - 50, 200 - n,   20 + n % 5, 15 + n % 3,
-                                SPR_ALIEN_FIRST + 2 * (n % ALIEN_KINDS), n % 2, n % 10,
+        game.enemies[n] = Enemy{3 * n - 50,
+                                200 - n,
+                                20 + n % 5,
+                                15 + n % 3,
+                                SPR_ALIEN_FIRST + 2 * (n % ALIEN_KINDS),
+                                n % 2,
+                                n % 10,
                                 n % 3 == 0 ? 0 : -1};
     }
     game.enemies[0] = Enemy{-1, -2, -3, -4, -5, -6, -7, -8};
@@ -162,8 +167,8 @@ void set_up_game_in_progress()
     }
     game.player_shots[9].colour = -123456789;
     for (int n = 0; n < 100; ++n) {
-        game.enemy_shots[n] = Shot{2000 + n, 3000 - n, 8, 55 + n % 9, n % 2 == 0 ? -1 : 0,
-                                   n % 4 == 0 ? -1 : 0};
+        game.enemy_shots[n] =
+            Shot{2000 + n, 3000 - n, 8, 55 + n % 9, n % 2 == 0 ? -1 : 0, n % 4 == 0 ? -1 : 0};
     }
     game.enemy_shots[0].x = INT_MIN;
     game.enemy_shots[99].y = INT_MAX;
@@ -207,8 +212,9 @@ std::string state_fingerprint()
            pixels_of(game.back_buffer);
 }
 
-class SavedGame : public testing::Test {
-protected:
+class SavedGame : public testing::Test
+{
+  protected:
     void SetUp() override
     {
         clear_saved_game();
@@ -222,7 +228,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(SavedGame, WritesEveryFieldAtItsOffsetAndThePictureAsAn8BitBmp)
 {
@@ -261,7 +267,7 @@ TEST_F(SavedGame, LoadingRestoresEveryEntryAndThePictureAndSavesBackTheSameBytes
     const std::string saved_pixels = pixels_of(game.back_buffer);
     ASSERT_TRUE(saved_game_available());
 
-    reset_play_state();  // every saved field 0, the back buffer cleared
+    reset_play_state(); // every saved field 0, the back buffer cleared
     paint_back_buffer(77);
     mark_unsaved_fields();
     game.level_over = -1;
@@ -289,13 +295,13 @@ TEST_F(SavedGame, RefusesDamagedFilesAndLeavesTheGameUntouched)
     struct Damage {
         const char *name;
         size_t length;
-        int offset;  // of the 32-bit value to change; -1 for none
+        int offset; // of the 32-bit value to change; -1 for none
         int32_t value;
         bool accepted;
     };
     const int member1 = 48 + 32;
-    const int member16 = 48 + 32 * 16;  // the last member of the 4 x 4 formation
-    const int member17 = 48 + 32 * 17;  // outside the formation
+    const int member16 = 48 + 32 * 16; // the last member of the 4 x 4 formation
+    const int member17 = 48 + 32 * 17; // outside the formation
     const Damage table[] = {
         {"untouched", 5888, -1, 0, true},
         {"empty", 0, -1, 0, false},
@@ -385,7 +391,7 @@ TEST_F(SavedGame, RefusesDamagedFilesAndLeavesTheGameUntouched)
         EXPECT_EQ(saved_game_available(), d.accepted);
 
         set_up_game_in_progress();
-        game.level = 7;  // differs from the file, so a load shows
+        game.level = 7; // differs from the file, so a load shows
         game.level_over = -1;
         game.resume_pending = 0;
         const std::string before = state_fingerprint();
@@ -429,7 +435,7 @@ TEST_F(SavedGame, AFailedOrInterruptedSaveKeepsThePreviousOne)
     struct Failure {
         const char *name;
         std::function<void()> failing_save;
-        bool crashed;  // leaves its half-written temporary file behind
+        bool crashed; // leaves its half-written temporary file behind
     };
     const Failure table[] = {
         {"a directory stands on the game's temporary name",

@@ -13,7 +13,8 @@
 #include "art_text.h"
 #include "tests/support/test_support.h"
 
-namespace {
+namespace
+{
 
 BITMAP *slot(int number)
 {
@@ -23,10 +24,10 @@ BITMAP *slot(int number)
 // The art the data files were made from, read by the generator's own reader.
 const std::map<std::string, Grid> &art()
 {
-    static const std::map<std::string, Grid> grids = read_grid_files(
-        {QUASMOOR_ART_DIR "/ground.txt", QUASMOOR_ART_DIR "/aliens.txt",
-         QUASMOOR_ART_DIR "/digits.txt", QUASMOOR_ART_DIR "/ship.txt",
-         QUASMOOR_ART_DIR "/font.txt"});
+    static const std::map<std::string, Grid> grids =
+        read_grid_files({QUASMOOR_ART_DIR "/ground.txt", QUASMOOR_ART_DIR "/aliens.txt",
+                         QUASMOOR_ART_DIR "/digits.txt", QUASMOOR_ART_DIR "/ship.txt",
+                         QUASMOOR_ART_DIR "/font.txt"});
     return grids;
 }
 
@@ -35,8 +36,8 @@ std::string difference_from_art(BITMAP *bitmap, const std::string &name)
 {
     const Grid &grid = art().at(name);
     if (bitmap->w != grid.w || bitmap->h != grid.h) {
-        return "is " + std::to_string(bitmap->w) + "x" + std::to_string(bitmap->h) + ", " +
-               name + " is " + std::to_string(grid.w) + "x" + std::to_string(grid.h);
+        return "is " + std::to_string(bitmap->w) + "x" + std::to_string(bitmap->h) + ", " + name +
+               " is " + std::to_string(grid.w) + "x" + std::to_string(grid.h);
     }
     for (int y = 0; y < grid.h; ++y) {
         for (int x = 0; x < grid.w; ++x) {
@@ -49,7 +50,7 @@ std::string difference_from_art(BITMAP *bitmap, const std::string &name)
     return "";
 }
 
-}  // namespace
+} // namespace
 
 TEST(Startup, LeavesA320x240EightBitBackBufferAndTheFileFont)
 {

@@ -17,9 +17,9 @@ namespace
 
 struct EdgeCase {
     const char *name;
-    int direction;   // 1 right, 2 left
-    int top_x;       // x of the edge column's dead top-row member
-    int bottom_x;    // x of the edge column's live bottom-row member
+    int direction; // 1 right, 2 left
+    int top_x;     // x of the edge column's dead top-row member
+    int bottom_x;  // x of the edge column's live bottom-row member
     bool turns;
 };
 

@@ -199,7 +199,7 @@ TEST(StartLevel, KeysTypedDuringPlayDoNotDismissTheCaption)
     prepare_played_state(1);
     type_key_now(KEY_SPACE, ' '); // the shots fired in the level before
     type_key_now(KEY_SPACE, ' ');
-    press_key(KEY_ENTER, 13);     // pressed once the caption shows
+    press_key(KEY_ENTER, 13); // pressed once the caption shows
     start_level();
     EXPECT_EQ(keys_left(), 0) << "the caption did not wait for the key pressed once it showed";
 }

@@ -48,8 +48,9 @@ void note_allocation(void *caller)
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer owns malloc; its hook sees every allocation, C and C++ alike.
 // Declared here: gcc's runtime exports it but ships no header for it.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*malloc_hook)(const volatile void *, size_t), void (*free_hook)(const volatile void *));
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void *,
+                                                                             size_t),
+                                                         void (*free_hook)(const volatile void *));
 static void sanitizer_malloc_hook(const volatile void *, size_t)
 {
     note_allocation(nullptr);
@@ -191,10 +192,10 @@ struct LevelRun {
     int ships_lost = 0;
     int pauses = 0;
     bool cleared = false;
-    long plain_frame_allocations = 0;       // frames that neither lose a ship nor end the level
-    std::vector<int> allocating_frames;     // the first few of those that allocated
-    long transition_allocations = 0;        // level start, lost ships, level end
-    std::vector<std::string> foreign;       // transition allocations outside the X client
+    long plain_frame_allocations = 0;   // frames that neither lose a ship nor end the level
+    std::vector<int> allocating_frames; // the first few of those that allocated
+    long transition_allocations = 0;    // level start, lost ships, level end
+    std::vector<std::string> foreign;   // transition allocations outside the X client
 };
 
 std::array<LevelRun, LEVELS + 1> runs;

@@ -91,8 +91,8 @@ void expect_flash(const char *name, int px, int py, const Shot &shot)
                 wrong += getpixel(ship, x, y) != 0 && frames[f].at(px + x, py + y) != colour;
             }
         }
-        EXPECT_EQ(wrong, 0) << name << ": outline pixels not in colour " << colour
-                            << " in picture " << f;
+        EXPECT_EQ(wrong, 0) << name << ": outline pixels not in colour " << colour << " in picture "
+                            << f;
         int shot_missing = 0;
         for (int y = shot.y; y <= shot.y + shot.length; ++y) {
             shot_missing += frames[f].at(shot.x, y) != shot.colour;
@@ -102,8 +102,8 @@ void expect_flash(const char *name, int px, int py, const Shot &shot)
         for (int y = 130; y <= 138; ++y) {
             alien_shot_missing += frames[f].at(170, y) != 58;
         }
-        EXPECT_EQ(alien_shot_missing, 0) << name << ": aliens' shot pixels missing in picture "
-                                         << f;
+        EXPECT_EQ(alien_shot_missing, 0)
+            << name << ": aliens' shot pixels missing in picture " << f;
         EXPECT_EQ(frames[f].at(10, 150), 20) << name << ": the star in picture " << f;
     }
     std::string expected;

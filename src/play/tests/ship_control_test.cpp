@@ -178,7 +178,7 @@ TEST(ShipControl, PHeldOpensThePauseBoxAtEveryFrame)
         seen.push_back(frame);
     });
     hold_only({KEY_P});
-    type_key_now(KEY_P, 'p');  // pressing P types it too: it must not close the box
+    type_key_now(KEY_P, 'p'); // pressing P types it too: it must not close the box
     press_key(KEY_SPACE, ' ');
     handle_input();
     press_key(KEY_SPACE, ' ');

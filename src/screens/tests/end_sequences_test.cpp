@@ -17,11 +17,12 @@
 #include "tests/support/picture_compare.h"
 #include "tests/support/test_support.h"
 
-namespace {
+namespace
+{
 
 // What a page looks like while it waits for its key.
 struct PageAtKey {
-    BITMAP *picture = nullptr;  // copy of the back buffer
+    BITMAP *picture = nullptr; // copy of the back buffer
     PALETTE palette;
     int gameover_voice_position = -1;
     int gameover_voice_pan = -1;
@@ -42,12 +43,13 @@ const char *const VICTORY_LINES[12] = {
     "you have earned it.",
 };
 
-class EndSequences : public testing::Test {
-protected:
+class EndSequences : public testing::Test
+{
+  protected:
     void SetUp() override
     {
         reset_play_state();
-        game.score = 0;  // never qualifies: no name entry in these tests
+        game.score = 0; // never qualifies: no name entry in these tests
         write_file("game.sav", std::string(SAVED_GAME_SIZE, '\x01'));
         write_file("dump.scr", std::string(100, '\x02'));
         std::remove(HIGH_SCORE_FILE);
@@ -126,7 +128,7 @@ TEST_F(EndSequences, TheLastPictureGetsTheShotsStillInFlightAndTheStars)
     }
     game.stars[1] = Star{200.0f, 30.0f, 21};
     game.stars[2] = Star{210.0f, 31.0f, 22};
-    putpixel(game.back_buffer, 210, 31, 9);  // something already there hides the star
+    putpixel(game.back_buffer, 210, 31, 9); // something already there hides the star
     complete_last_picture();
     for (const ShotCase &c : cases) {
         for (int y = 50; y <= 58; ++y) {
@@ -323,7 +325,7 @@ TEST_F(EndSequences, VictoryWithoutAUsablePictureTellsItsStoryOnBlack)
     for (const Case &c : cases) {
         reset_play_state();
         write_file("game.sav", std::string(SAVED_GAME_SIZE, '\x01'));
-        clear_to_color(game.back_buffer, 7);  // the last level's picture
+        clear_to_color(game.back_buffer, 7); // the last level's picture
         c.prepare();
         if (page.picture != nullptr) {
             destroy_bitmap(page.picture);
@@ -344,4 +346,4 @@ TEST_F(EndSequences, VictoryWithoutAUsablePictureTellsItsStoryOnBlack)
     destroy_bitmap(black);
 }
 
-}  // namespace
+} // namespace

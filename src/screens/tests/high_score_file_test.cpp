@@ -14,7 +14,8 @@
 #include "screens/tests/high_score_fixture.h"
 #include "tests/support/test_support.h"
 
-namespace {
+namespace
+{
 
 using HighScoreFile = HighScoreFixture;
 
@@ -71,20 +72,27 @@ TEST_F(HighScoreFile, DamagedAndHostileFilesReadAsTheirWholeEntries)
         {"no final newline", "Ann\n700\nBob\n600", {{"Ann", 700}, {"Bob", 600}}},
         {"39-character name", name_39 + "\n12\nB\n3\n", {{name_39, 12}, {"B", 3}}},
         {"long name keeps 39, drops the rest of its line",
-         name_39 + "OVERFLOW-OVERFLOW-OVERFLOW\n12\nB\n3\n", {{name_39, 12}, {"B", 3}}},
+         name_39 + "OVERFLOW-OVERFLOW-OVERFLOW\n12\nB\n3\n",
+         {{name_39, 12}, {"B", 3}}},
         {"very long name without a newline", std::string(5000, 'x'), {{std::string(39, 'x'), 0}}},
         // A score line stops after 59 characters; the rest is the next line.
-        {"long score line", "Ann\n" + score_80 + "\nBob\n5\n",
+        {"long score line",
+         "Ann\n" + score_80 + "\nBob\n5\n",
          {{"Ann", INT32_MAX}, {std::string(21, '1'), 0}, {"5", 0}}},
-        {"score after 42 blanks", "Ann\n" + std::string(42, ' ') + "700\nBob\n5\n",
+        {"score after 42 blanks",
+         "Ann\n" + std::string(42, ' ') + "700\nBob\n5\n",
          {{"Ann", 700}, {"Bob", 5}}},
-        {"octal score after 45 zeros", "Ann\n" + std::string(45, '0') + "17\nBob\n5\n",
+        {"octal score after 45 zeros",
+         "Ann\n" + std::string(45, '0') + "17\nBob\n5\n",
          {{"Ann", 15}, {"Bob", 5}}},
-        {"score line of exactly 59 characters", "Ann\n" + std::string(56, ' ') + "123\nBob\n5\n",
-         {{"Ann", 123}, {"", 0}, {"5", 0}}},  // its newline is the next line
-        {"score line of 58 characters", "Ann\n" + std::string(55, ' ') + "123\nBob\n5\n",
+        {"score line of exactly 59 characters",
+         "Ann\n" + std::string(56, ' ') + "123\nBob\n5\n",
+         {{"Ann", 123}, {"", 0}, {"5", 0}}}, // its newline is the next line
+        {"score line of 58 characters",
+         "Ann\n" + std::string(55, ' ') + "123\nBob\n5\n",
          {{"Ann", 123}, {"Bob", 5}}},
-        {"garbage scores", "A\nabc\nB\n12abc\nC\n-\nD\n  -42 \n",
+        {"garbage scores",
+         "A\nabc\nB\n12abc\nC\n-\nD\n  -42 \n",
          {{"A", 0}, {"B", 12}, {"C", 0}, {"D", -42}}},
         {"numbers beyond 32 bits",
          "A\n2147483648\nB\n-2147483649\nC\n99999999999999999999999\nD\n0xFFFFFFFF\n",
@@ -109,9 +117,17 @@ TEST_F(HighScoreFile, DamagedAndHostileFilesReadAsTheirWholeEntries)
 TEST_F(HighScoreFile, ScoreLinesConvertWithAutomaticBase)
 {
     const std::vector<std::pair<const char *, int32_t>> cases = {
-        {"0x10", 16},  {"0X1f", 31},  {"010", 8},         {"08", 0},
-        {"500", 500},  {"+7", 7},     {"  -42", -42},     {"", 0},
-        {"x", 0},      {"2147483647", INT32_MAX},         {"-2147483648", INT32_MIN},
+        {"0x10", 16},
+        {"0X1f", 31},
+        {"010", 8},
+        {"08", 0},
+        {"500", 500},
+        {"+7", 7},
+        {"  -42", -42},
+        {"", 0},
+        {"x", 0},
+        {"2147483647", INT32_MAX},
+        {"-2147483648", INT32_MIN},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(score_from_text(c.first), c.second) << "score line \"" << c.first << "\"";
@@ -125,8 +141,8 @@ TEST_F(HighScoreFile, ReadLinesNeverWritePastTheirRows)
     ASSERT_NE(file, nullptr);
     char buffer[80];
     // A line stops after 59 characters and goes on as the next line.
-    const std::vector<std::string> lines = {std::string(59, 'a'), std::string(59, 'a'),
-                                            std::string(12, 'a'), "second", "", "last", ""};
+    const std::vector<std::string> lines = {
+        std::string(59, 'a'), std::string(59, 'a'), std::string(12, 'a'), "second", "", "last", ""};
     for (const std::string &line : lines) {
         std::memset(buffer, 0x55, sizeof buffer);
         read_line(file, buffer);
@@ -189,10 +205,9 @@ TEST_F(HighScoreFile, SortPutsHighestFirstAndKeepsTiesInOrder)
     }
     sort_high_score_rows(table);
     const std::vector<std::pair<const char *, int32_t>> expected = {
-        {"row 2", 9},  {"row 5", 9},  {"row 16", 9}, {"row 14", 8}, {"row 11", 7},
-        {"row 15", 6}, {"row 1", 5},  {"row 3", 5},  {"row 8", 5},  {"row 9", 2},
-        {"row 10", 2}, {"row 4", 1},  {"row 12", 1}, {"row 6", 0},  {"row 13", 0},
-        {"row 7", -3},
+        {"row 2", 9},  {"row 5", 9}, {"row 16", 9}, {"row 14", 8}, {"row 11", 7}, {"row 15", 6},
+        {"row 1", 5},  {"row 3", 5}, {"row 8", 5},  {"row 9", 2},  {"row 10", 2}, {"row 4", 1},
+        {"row 12", 1}, {"row 6", 0}, {"row 13", 0}, {"row 7", -3},
     };
     for (int i = 1; i <= CANDIDATE_ROW; ++i) {
         EXPECT_STREQ(table[i].name, expected[i - 1].first) << "position " << i;
@@ -200,4 +215,4 @@ TEST_F(HighScoreFile, SortPutsHighestFirstAndKeepsTiesInOrder)
     }
 }
 
-}  // namespace
+} // namespace

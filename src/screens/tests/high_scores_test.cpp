@@ -14,7 +14,8 @@
 #include "tests/support/picture_compare.h"
 #include "tests/support/test_support.h"
 
-namespace {
+namespace
+{
 
 using HighScores = HighScoreFixture;
 
@@ -45,15 +46,18 @@ TEST_F(HighScores, NameEntryKeys)
         {"a full stop again once the first is removed", {stop, backspace, stop}, "."},
         {"other keys ignored", {exclam, percent, slash, escape, up, tab, pad_enter, a}, "a"},
         {"control characters and no character ignored",
-         {ctrl_j, a, ctrl_m, ctrl_h, ctrl_a, alt_a, ctrl_minus, delete_character, z}, "az"},
+         {ctrl_j, a, ctrl_m, ctrl_h, ctrl_a, alt_a, ctrl_minus, delete_character, z},
+         "az"},
         {"only printable characters", {accented_e, shift_stop, space, shift_a}, "> A"},
         {"stops growing at 36", std::vector<int>(40, z), std::string(36, 'z')},
-        {"backspace at 36 makes room", [&] {
+        {"backspace at 36 makes room",
+         [&] {
              std::vector<int> keys(37, a);
              keys.push_back(backspace);
              keys.push_back(one);
              return keys;
-         }(), std::string(35, 'a') + "1"},
+         }(),
+         std::string(35, 'a') + "1"},
         {"backspace removes the last character", {a, z, backspace}, "a"},
         {"backspace on an empty name", {backspace, backspace, a}, "a"},
         {"enter at once leaves the name empty", {}, ""},
@@ -123,8 +127,8 @@ TEST_F(HighScores, AFinishedGameIsSortedIntoTheFile)
     struct Case {
         const char *name;
         int32_t score;
-        std::string typed;  // the name typed before ENTER
-        int row;            // where the new entry lands; 0: nowhere, no name asked for
+        std::string typed; // the name typed before ENTER
+        int row;           // where the new entry lands; 0: nowhere, no name asked for
     };
     const std::vector<Case> cases = {
         {"500 equals the last row and does not qualify", 500, "", 0},
@@ -196,8 +200,8 @@ TEST_F(HighScores, NameEntryShowsThePromptAndTheNameSoFar)
     for (int i = 0; i < 3; ++i) {
         clear_bitmap(expected);
         textout_centre_ex(expected, game.main_font, "Congratulations!", 160, 84, 15, -1);
-        textout_centre_ex(expected, game.main_font, "You made the high score list.", 160, 96,
-                          15, -1);
+        textout_centre_ex(expected, game.main_font, "You made the high score list.", 160, 96, 15,
+                          -1);
         textout_centre_ex(expected, game.main_font, "Please enter your name:", 160, 118, 15, -1);
         textout_centre_ex(expected, game.main_font, names_so_far[i], 160, 132, 15, -1);
         EXPECT_EQ(first_difference(shots[i], expected, 0, 0, expected->w - 1, 199), "")
@@ -226,7 +230,7 @@ TEST_F(HighScores, TheTableStandsOnRingsWhoseColoursTravelOutward)
     Rows rows(HIGH_SCORE_ROWS, {"", 0});
     rows[0] = {"%s%s%n", 123456};
     rows[1] = {"Ann", -7};
-    rows[2] = {"\xff\xc3", 1};  // not UTF-8: the font draws what it can, nothing more
+    rows[2] = {"\xff\xc3", 1}; // not UTF-8: the font draws what it can, nothing more
     write_file(HIGH_SCORE_FILE, file_text(rows));
     std::vector<std::vector<RGB>> palettes;
     set_keypressed_probe([&] {
@@ -235,7 +239,7 @@ TEST_F(HighScores, TheTableStandsOnRingsWhoseColoursTravelOutward)
         palettes.emplace_back(now, now + PAL_SIZE);
     });
     const int polls = 6;
-    type_key_now(KEY_ENTER, 13);  // the key that chose the table in the menu, typed twice
+    type_key_now(KEY_ENTER, 13); // the key that chose the table in the menu, typed twice
     type_key_now(KEY_ENTER, 13);
     press_key_after_polls(KEY_Q, 'q', polls);
     show_high_scores();
@@ -280,4 +284,4 @@ TEST_F(HighScores, TheTableStandsOnRingsWhoseColoursTravelOutward)
     EXPECT_EQ(covered, 0) << "ring pixels around the title unlike their mirror image";
 }
 
-}  // namespace
+} // namespace

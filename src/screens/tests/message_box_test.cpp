@@ -12,11 +12,12 @@
 #include "tests/support/key_probe.h"
 #include "tests/support/test_support.h"
 
-namespace {
+namespace
+{
 
 constexpr int OUTER = 36;
 constexpr int MIDDLE = 0;
-constexpr int INNER = 44;  // the pause box uses 36 again; here the rings must differ
+constexpr int INNER = 44; // the pause box uses 36 again; here the rings must differ
 constexpr int FILL = 18;
 constexpr int TEXT = 15;
 
@@ -47,8 +48,8 @@ std::ostream &operator<<(std::ostream &out, const Box &box)
     if (box.empty()) {
         return out << "(nothing)";
     }
-    return out << "(" << box.left << ", " << box.top << ") to (" << box.right << ", "
-               << box.bottom << ")";
+    return out << "(" << box.left << ", " << box.top << ") to (" << box.right << ", " << box.bottom
+               << ")";
 }
 
 // A play field of colours that no part of the box uses, so every pixel a
@@ -78,8 +79,8 @@ Box changed_area(const RecordedFrame &frame, const std::vector<uint8_t> &backgro
     for (int y = 0; y < frame.h; ++y) {
         for (int x = 0; x < frame.w; ++x) {
             if (frame.at(x, y) != background_at(background, x, y)) {
-                area = Box{std::min(area.left, x), std::min(area.top, y),
-                           std::max(area.right, x), std::max(area.bottom, y)};
+                area = Box{std::min(area.left, x), std::min(area.top, y), std::max(area.right, x),
+                           std::max(area.bottom, y)};
             }
         }
     }
@@ -130,29 +131,37 @@ int open_box(int x1, int y1, int x2, int y2, const char *text)
     return character;
 }
 
-}  // namespace
+} // namespace
 
 TEST(MessageBox, GrowsAndShrinksInStepsOfTwoAndRestoresThePlayField)
 {
     struct Case {
         const char *name;
         int x1, y1, x2, y2;
-        int steps;  // in each phase
+        int steps; // in each phase
         Box first_grown, last_grown, first_shrunk, last_shrunk;
     };
     const Box pause_small{155, 108, 165, 112};
     const Box pause_large{131, 98, 189, 122};
     const Case cases[] = {
         {"pause box", 130, 98, 190, 122, 13, pause_small, pause_large, pause_large, pause_small},
-        {"pause box, corners swapped", 190, 122, 130, 98, 13, pause_small, pause_large,
-         pause_large, pause_small},
+        {"pause box, corners swapped", 190, 122, 130, 98, 13, pause_small, pause_large, pause_large,
+         pause_small},
         {"pause box, x swapped", 190, 98, 130, 122, 13, pause_small, pause_large, pause_large,
          pause_small},
         {"pause box, y swapped", 130, 122, 190, 98, 13, pause_small, pause_large, pause_large,
          pause_small},
         // 64 x 32: 28 steps, an even count, so it opens at inset 2 and closes from 1.
-        {"even step count", 100, 50, 164, 82, 14, {128, 64, 136, 68}, {102, 51, 162, 81},
-         {101, 50, 163, 82}, {127, 63, 137, 69}},
+        {"even step count",
+         100,
+         50,
+         164,
+         82,
+         14,
+         {128, 64, 136, 68},
+         {102, 51, 162, 81},
+         {101, 50, 163, 82},
+         {127, 63, 137, 69}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,7 +232,7 @@ TEST(MessageBox, OnlyAKeyPressedOnceTheMessageShowsClosesIt)
 {
     reset_play_state();
     std::vector<uint8_t> background = paint_background();
-    type_key_now(KEY_P, 'p');  // the pause key, typed during play: discarded
+    type_key_now(KEY_P, 'p'); // the pause key, typed during play: discarded
     // Once the message shows, Q, and Z so soon after it that both are typed
     // before the box reads its key: Q closes it, Z is emptied on the way out.
     bool pressed = false;
