@@ -21,7 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     write_fuzz_file("fuzzed.bmp", data, size);
-    PALETTE palette;
+    // As the title menu does: the library reads every entry of the palette it
+    // makes for a true-colour picture, and writes only those it needs.
+    PALETTE palette{};
     BITMAP *picture = load_bmp("fuzzed.bmp", palette);
     if (picture == nullptr) {
         return 0; // the loader may refuse it, and the game then shows black

@@ -79,6 +79,19 @@ def main():
         obj(b'RLE ', struct.pack('>hHHi', 16, 4, 2, len(rows16)) + rows16),
         obj(b'RLE ', struct.pack('>hHHi', 32, 4, 2, 28) + rows32[:4] + rows32[4:7] + rows32[8:]),
         obj(b'RLE ', struct.pack('>hHHi', -32, 4, 2, 28) + rows32)))
+    # Files the check once let through. A 15-bit run-length sprite whose first
+    # run is as long as the code that ends a 15-bit row in memory: converted
+    # for the 8-bit screen, its drawing ended the row there, took the red
+    # pixels after it for runs and walked past the sprite's memory.
+    width = 0x7c1f
+    rows15 = (struct.pack('<H', width) + struct.pack('<H', 0xe000) * width + end16 +
+              struct.pack('<h', -width) + end16)
+    put('fuzz_datafile', 'regression_15_bit_run_of_the_row_end', datafile(
+        obj(b'RLE ', struct.pack('>hHHi', 15, width, 2, len(rows15)) + rows15)))
+    # An object with one property more than the check allows: a flood of
+    # them made loading take time growing with their square.
+    put('fuzz_datafile', 'regression_property_flood', datafile(
+        (b'propXPOS' + struct.pack('>I', 0)) * 257 + obj(b'BMP ', bitmap)))
     # Uncompressed 320x240 pictures are longer than the fuzzers' inputs, so
     # the seeds are run-length pictures: compact rows, and a literal stretch.
     row = bytes((255, 3, 65, 7, 0, 0))

@@ -19,6 +19,10 @@ constexpr int MOST_NESTING = 8;
 // An object is at least its type and its two sizes.
 constexpr size_t OBJECT_HEADER_BYTES = 12;
 constexpr int FONT_GLYPHS_OLD = 95; // characters 32..126 of the fonts before ranges
+// The library's own writer splits deeper run-length rows into runs and skips
+// of at most 127 and 128 pixels; a longer one is no sprite it made.
+constexpr int64_t LONGEST_RUN = 127;
+constexpr int64_t LONGEST_SKIP = 128;
 
 struct Reader {
     const uint8_t *at;
@@ -301,7 +305,11 @@ bool rle8_rows_whole(Reader r, uint32_t w, uint32_t h)
 // that many pixels of `pixel_bytes`, a negative one a skip, the depth's mask
 // colour the end of a row. Each code, pixel and row end takes `code_bytes` of
 // memory, and all of them must fit in the size the sprite declared, which is
-// all the library allocates.
+// all the library allocates. Codes stay within what the library's writer
+// makes: the loader keeps them as they are, and a 15-bit row ends in memory
+// with 0x7c1f, which as a run code would end the row early for the drawing
+// that converts the sprite to the screen's depth; it then walks past the
+// sprite's memory.
 bool rle_deep_rows_whole(Reader &r, uint32_t w, uint32_t h, uint64_t memory, int code_bytes,
                          int pixel_bytes)
 {
@@ -323,6 +331,9 @@ bool rle_deep_rows_whole(Reader &r, uint32_t w, uint32_t h, uint64_t memory, int
             }
             if (code == row_end) {
                 break;
+            }
+            if (run > LONGEST_RUN || run < -LONGEST_SKIP) {
+                return false;
             }
             covered += run > 0 ? run : -run;
             if (covered > w) {
@@ -403,7 +414,13 @@ bool object_whole(Reader &r, int depth)
     if (!get_u32(r, type)) {
         return false;
     }
-    while (type == DAT_PROPERTY) {
+    for (int properties = 0; type == DAT_PROPERTY; ++properties) {
+        // The library adds each property to its object by walking the whole
+        // list, so their loading time grows with their square; its tools
+        // write a handful per object.
+        if (properties == DATAFILE_MOST_PROPERTIES) {
+            return false;
+        }
         uint32_t id = 0;
         uint32_t length = 0;
         if (!get_u32(r, id) || !get_u32(r, length) || !take(r, length) || !get_u32(r, type)) {

@@ -63,6 +63,11 @@ struct TitleMenu {
 
 void load_title_art(TitleMenu &menu)
 {
+    // The library makes a palette for a true-colour picture and leaves the
+    // entries it does not need as they were: black, not whatever memory held.
+    for (int i = 0; i < PAL_SIZE; ++i) {
+        menu.palette[i] = black_palette[i];
+    }
     // The library's BMP loader writes past its bitmap on a damaged picture.
     menu.picture = picture_loadable("title.bmp", TITLE_W, TITLE_H)
                        ? load_bitmap("title.bmp", menu.palette)

@@ -95,6 +95,22 @@ def rle16(memory=None):
     return struct.pack('>hHHi', 16, 4, 2, len(rows) if memory is None else memory) + rows
 
 
+def rle15_run_as_long_as_its_row_end():
+    """A 15-bit run-length sprite whose first run, 31775 red pixels, has the
+    length of the code that ends a 15-bit row in memory; a skip fills its
+    second row."""
+    width = 0x7c1f
+    end = struct.pack('<H', 0xf81f)
+    rows = (struct.pack('<H', width) + struct.pack('<H', 0xe000) * width + end +
+            struct.pack('<h', -width) + end)
+    return struct.pack('>hHHi', 15, width, 2, len(rows)) + rows
+
+
+def with_properties(count, objects):
+    """The objects with `count` empty properties before the first."""
+    return [(b'propXPOS' + struct.pack('>I', 0)) * count + objects[0]] + objects[1:]
+
+
 def datafile_object(kind, content):
     return kind + struct.pack('>II', len(content), len(content)) + content
 
@@ -142,6 +158,14 @@ def stopping_cases():
          lambda: sprites_with(lambda o: o + [datafile_object(b'RLE ', b'')])),
         ('sprites.dat with a run-length sprite short of memory', 'sprites.dat',
          lambda: sprites_with(lambda o: o + [datafile_object(b'RLE ', rle16(4))])),
+        # Converted for the 8-bit screen, the sprite's drawing ended its row at
+        # that run and read past the sprite's memory.
+        ('sprites.dat with a 15-bit run as long as its row end', 'sprites.dat',
+         lambda: sprites_with(lambda o: o + [datafile_object(b'RLE ',
+                                                             rle15_run_as_long_as_its_row_end())])),
+        # The library loads an object's properties in time growing with their square.
+        ('sprites.dat with 257 properties on its first object', 'sprites.dat',
+         lambda: sprites_with(lambda o: with_properties(257, o))),
         # The library freed such a font's glyphs as the wrong kind.
         ('font.dat mixing 1-bit and 8-bit glyphs', 'font.dat', font_of_mixed_ranges),
     ]

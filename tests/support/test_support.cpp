@@ -1,6 +1,7 @@
 // The scripted keyboard and a clean play state for the in-process tests.
 #include "tests/support/test_support.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -168,10 +169,66 @@ void reset_play_state()
     clear_key_script();
 }
 
+void keep_fixture(const char *fuzz_target, const std::string &bytes)
+{
+    const char *keep = std::getenv("QUASMOOR_KEEP_FIXTURES");
+    if (keep == nullptr || *keep == '\0') {
+        return;
+    }
+    // FNV-1a: the same bytes kept twice are one file.
+    uint64_t hash = 14695981039346656037u;
+    for (unsigned char c : bytes) {
+        hash = (hash ^ c) * 1099511628211u;
+    }
+    char name[17];
+    std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
+    const std::string folder = std::string(keep) + "/" + fuzz_target;
+    mkdir(keep, 0755);
+    mkdir(folder.c_str(), 0755);
+    std::ofstream out(folder + "/" + name, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+namespace
+{
+
+bool ends_with(const std::string &name, const char *end)
+{
+    const std::string tail(end);
+    return name.size() >= tail.size() &&
+           name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The fuzz target that reads a file of this name, or none.
+const char *fuzz_target_for(const std::string &name)
+{
+    if (name == "game.sav") {
+        return "fuzz_saved_game";
+    }
+    if (name == "dump.scr") {
+        return "fuzz_snapshot";
+    }
+    if (name == "hiscores.lst") {
+        return "fuzz_high_scores";
+    }
+    if (ends_with(name, ".bmp")) {
+        return "fuzz_picture";
+    }
+    if (ends_with(name, ".dat")) {
+        return "fuzz_datafile";
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void write_file(const std::string &name, const std::string &bytes)
 {
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (const char *target = fuzz_target_for(name)) {
+        keep_fixture(target, bytes);
+    }
 }
 
 std::string read_file(const std::string &name)

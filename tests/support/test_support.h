@@ -43,7 +43,15 @@ void reset_play_state();
 // The private run folder the test program works in (its current directory).
 const std::string &test_run_dir();
 
-// Writes a file in the run folder with exactly these bytes.
+// Writes a file in the run folder with exactly these bytes. A saved game,
+// snapshot, high-score table, picture or datafile is also kept as a fixture.
 void write_file(const std::string &name, const std::string &bytes);
+
+// The files the tests make are replayed through the game's loaders under
+// valgrind (fuzz/replay/run-replay): when QUASMOOR_KEEP_FIXTURES names a
+// folder, these bytes are kept in its subfolder named for the fuzz target that
+// reads their kind ("fuzz_datafile", ...), under a name made from their
+// contents. Otherwise nothing happens.
+void keep_fixture(const char *fuzz_target, const std::string &bytes);
 std::string read_file(const std::string &name);
 bool file_exists(const std::string &name);

@@ -127,6 +127,29 @@ std::string rle32(const std::string &rows, bool alpha, uint32_t memory = 32)
     return be16(alpha ? 0x10000 - 32 : 32) + be16(4) + be16(2) + be32(memory) + rows;
 }
 
+// A run-length sprite of one row in 15 bits or more (-32: with alpha): each of
+// `codes` (a run before its pixels, or a skip) and the row's end, the width
+// they cover and just the memory the library rebuilds them into.
+std::string rle_deep_row(int bits, const std::vector<int32_t> &codes)
+{
+    const bool word_codes = bits == 15 || bits == 16;
+    const uint32_t code_bytes = word_codes ? 2 : 4;
+    const uint32_t pixel_bytes = word_codes ? 2 : bits == -32 ? 4 : 3;
+    auto code = [&](uint32_t value) { return word_codes ? le16(value & 0xffff) : le32(value); };
+    std::string rows;
+    uint32_t w = 0;
+    uint32_t memory = 0;
+    for (int32_t c : codes) {
+        const uint32_t pixels = c > 0 ? static_cast<uint32_t>(c) : 0;
+        rows += code(static_cast<uint32_t>(c)) + std::string(pixels * pixel_bytes, '\x11');
+        w += static_cast<uint32_t>(c > 0 ? c : -c);
+        memory += code_bytes * (1 + pixels);
+    }
+    rows += code(word_codes ? 0xf81f : 0xff00ff);
+    memory += code_bytes;
+    return be16(static_cast<uint32_t>(bits) & 0xffff) + be16(w) + be16(1) + be32(memory) + rows;
+}
+
 // A valid LZSS stream that holds literals only: a flag byte of eight 1 bits
 // before every eight bytes.
 std::string literal_lzss(const std::string &plain)
@@ -452,6 +475,7 @@ TEST(DatafileCheck, DamagedCountsAndSizesAreRefused)
     };
     for (const Case &c : cases) {
         EXPECT_FALSE(loadable(c.bytes)) << c.name;
+        keep_fixture("fuzz_datafile", c.bytes);
     }
     EXPECT_TRUE(loadable(nested(8))) << "eight nested datafiles";
 }
@@ -474,6 +498,86 @@ TEST(DatafileCheck, EveryTruncationIsRefused)
         ASSERT_TRUE(loadable(whole)) << "file " << f;
         for (size_t size = 0; size < whole.size(); ++size) {
             ASSERT_FALSE(loadable(whole.substr(0, size))) << "file " << f << " cut to " << size;
+        }
+    }
+}
+
+TEST(DatafileCheck, DeepRunLengthCodesStayWithinWhatTheLibraryWrites)
+{
+    // The library's writer makes runs of at most 127 and skips of at most 128.
+    // The loader keeps the codes as they are and ends a 15-bit row in memory
+    // with 0x7c1f, so a run of that length ended the row early when the sprite
+    // was drawn for the screen's depth, and the drawing read past its memory.
+    constexpr int32_t END_OF_15_BIT_ROW = 0x7c1f;
+    struct Case {
+        std::vector<int32_t> codes;
+        bool passes;
+    };
+    const Case cases[] = {
+        {{127}, true},         {{-128}, true},  {{127, -128, 127, 1}, true},
+        {{128}, false},        {{-129}, false}, {{END_OF_15_BIT_ROW}, false},
+        {{5, -3, 128}, false},
+    };
+    for (int bits : {15, 16, 24, 32, -32}) {
+        for (const Case &c : cases) {
+            std::string codes;
+            for (int32_t code : c.codes) {
+                codes += " " + std::to_string(code);
+            }
+            SCOPED_TRACE(std::to_string(bits) + " bits, codes" + codes);
+            const std::string bytes = datafile({object("RLE ", rle_deep_row(bits, c.codes))});
+            EXPECT_EQ(loadable(bytes), c.passes);
+            keep_fixture("fuzz_datafile", bytes);
+            if (c.passes) {
+                write_file("deep.dat", bytes);
+                DATAFILE *data = load_datafile("deep.dat");
+                ASSERT_NE(data, nullptr);
+                EXPECT_EQ(data[0].type, DAT_RLE_SPRITE);
+                unload_datafile(data);
+            }
+        }
+    }
+}
+
+TEST(DatafileCheck, PropertiesPerObjectAreCapped)
+{
+    // The library adds each property by walking the list, so a flood of them
+    // stalled start-up: 80,000 empty ones took over a second to load.
+    auto with_properties = [](int count) {
+        std::string properties;
+        for (int n = 0; n < count; ++n) {
+            properties += property("XPOS", "");
+        }
+        return properties + object("BMP ", bitmap8(3, 2, 9));
+    };
+    const int most = DATAFILE_MOST_PROPERTIES;
+    struct Case {
+        const char *name;
+        std::string bytes;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"the most on one object", datafile({with_properties(most)}), true},
+        {"the most on each of two objects",
+         datafile({with_properties(most), with_properties(most)}), true},
+        {"the most in a nested datafile beside the most outside",
+         datafile({with_properties(most), object("FILE", objects({with_properties(most)}))}), true},
+        {"one more on one object", datafile({with_properties(most + 1)}), false},
+        {"one more on the second object", datafile({with_properties(3), with_properties(most + 1)}),
+         false},
+        {"one more in a nested datafile",
+         datafile({object("FILE", objects({with_properties(most + 1)}))}), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(loadable(c.bytes), c.passes);
+        keep_fixture("fuzz_datafile", c.bytes);
+        if (c.passes) {
+            write_file("properties.dat", c.bytes);
+            DATAFILE *data = load_datafile("properties.dat");
+            ASSERT_NE(data, nullptr);
+            EXPECT_EQ(getpixel(static_cast<BITMAP *>(data[0].dat), 0, 0), 9);
+            unload_datafile(data);
         }
     }
 }

@@ -195,6 +195,7 @@ TEST(PictureCheck, OtherSizesKindsAndStrayRunsAreRefused)
     };
     for (const Case &c : cases) {
         EXPECT_FALSE(loadable(c.bytes)) << c.name;
+        keep_fixture("fuzz_picture", c.bytes);
     }
     EXPECT_TRUE(loadable(runs(all_rows + END))) << "the same rows, ended";
 }

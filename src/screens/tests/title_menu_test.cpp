@@ -343,6 +343,61 @@ TEST(TitleMenu, KeySequences)
     }
 }
 
+// Each setting is swept from its default past its highest value and back down
+// past its lowest: both ends must show, and no key may pass either.
+TEST(TitleMenu, EachSettingReachesBothEndsOfItsRangeAndStopsThere)
+{
+    struct Setting {
+        const char *name;
+        int entry;
+        int32_t Seen::*shown;
+        int32_t first; // on arrival
+        int32_t lowest;
+        int32_t highest;
+    };
+    const Setting settings[] = {
+        {"Adjust Speed", 4, &Seen::frame_delay_ms, 7, 5, 20},
+        {"Start On Level", 5, &Seen::level, 1, 1, 10},
+        {"Start With Lives", 6, &Seen::lives, 4, 1, 7},
+    };
+    for (const Setting &s : settings) {
+        SCOPED_TRACE(s.name);
+        set_up_save(SaveFile::none);
+        arrive_at_menu();
+        PALETTE picture;
+        expect_backdrop(picture);
+        const int downs = s.entry - 2; // "Continue Game" is stepped over
+        // One arrow more than the way to each end takes.
+        const int rights = s.highest - s.first + 1;
+        const int lefts = s.highest - s.lowest + 1;
+        run_menu(join({repeat(KEY_DOWN, downs),
+                       repeat(KEY_RIGHT, rights),
+                       repeat(KEY_LEFT, lefts),
+                       repeat(KEY_UP, downs),
+                       {KEY_ENTER}}),
+                 Outcome::new_game);
+        ASSERT_EQ(seen.size(), static_cast<size_t>(2 * downs + rights + lefts + 1));
+        std::vector<int32_t> shown;
+        for (const Seen &look : seen) {
+            shown.push_back(look.*s.shown);
+        }
+        // As each key is read: the first value until the first right arrow,
+        // then one more per right arrow up to the highest, which the last one
+        // leaves as it is; one less per left arrow down to the lowest, which
+        // the last one leaves too.
+        std::vector<int32_t> expected(static_cast<size_t>(downs + 1), s.first);
+        for (int32_t v = s.first + 1; v <= s.highest; ++v) {
+            expected.push_back(v);
+        }
+        expected.push_back(s.highest);
+        for (int32_t v = s.highest - 1; v >= s.lowest; --v) {
+            expected.push_back(v);
+        }
+        expected.insert(expected.end(), static_cast<size_t>(downs + 1), s.lowest);
+        EXPECT_EQ(shown, expected);
+    }
+}
+
 // The speed is the one setting that outlives a visit: the top-level loop
 // resets level and lives before the next one.
 TEST(TitleMenu, SpeedOutlivesTheVisitButLevelAndLivesDoNot)
