@@ -411,6 +411,14 @@ class Game:
 
     def stop(self):
         """Ends the game if it still runs, and removes its folder."""
+        self.stop_process()
+        if self.process:
+            self.stdout.close()
+            self.stderr.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def stop_process(self):
+        """Ends the game if it still runs, keeping its folder for another start."""
         if self.process and self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
             try:
@@ -418,10 +426,6 @@ class Game:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
-        if self.process:
-            self.stdout.close()
-            self.stderr.close()
-        shutil.rmtree(self.folder, ignore_errors=True)
 
     def fail(self, what):
         """Raises an assertion with the last capture saved for a look."""
