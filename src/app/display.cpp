@@ -19,7 +19,7 @@ constexpr int PICTURE_H = 240;
 constexpr int FOCUS_SETTLE_TICKS = 35;
 
 DisplayOptions given_options;
-DisplayChoice chosen;    // as the player asked, scale 0 meaning the largest
+DisplayChoice chosen; // as the player asked, scale 0 meaning the largest
 int scale_in_use = 1;
 volatile int switch_asked = 0;
 volatile int focus_lost = 0;

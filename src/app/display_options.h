@@ -16,10 +16,10 @@ constexpr int MAX_SCALE_OPTION = 99;
 
 // Options given on the command line, as the game binary and the launcher take them.
 struct DisplayOptions {
-    bool mode_given = false;  // --window or --fullscreen; the last one counts
-    bool windowed = false;    // --window
-    int scale = 0;            // --scale N, 0 when not given
-    bool help = false;        // --help
+    bool mode_given = false; // --window or --fullscreen; the last one counts
+    bool windowed = false;   // --window
+    int scale = 0;           // --scale N, 0 when not given
+    bool help = false;       // --help
 };
 
 // The text --help prints, and the usage line that follows an error.

@@ -469,14 +469,14 @@ class Game:
             if time.monotonic() > end:
                 self.fail('timed out waiting for %s' % what)
 
-    def wait_for_window(self, timeout=DEADLINE):
+    def wait_for_window(self, timeout=DEADLINE, size='320x240'):
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             if self.process.poll() is not None:
                 return False
             tree = subprocess.run(['xwininfo', '-root', '-tree'], stdout=subprocess.PIPE,
                                   stderr=subprocess.DEVNULL, text=True).stdout
-            if ' 320x240+' in tree:
+            if ' %s+' % size in tree:
                 return True
             time.sleep(0.05)
         self.fail('the game window did not appear')
