@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -82,11 +83,15 @@ TEST(DisplayOptions, ScalesThatFitADesktop)
         {3840, 2160, 9, 8},
         {200, 150, 1, 1},
         {1600, 1200, 5, 4},
-        // Exactly nine tenths: 2x (640x480) fits a window on 712x534 (640.8 x 480.6)
-        // but not on 711x533.
+        // Nine tenths of 712x534 is 640.8x480.6: 2x (640x480) fits, and no more
+        // on 711x534 or 712x533.
         {712, 534, 2, 2},
         {711, 534, 2, 1},
         {712, 533, 2, 1},
+        // A window of exactly nine tenths fits: 9x is 2880x2160 on 3200x2400.
+        {3200, 2400, 10, 9},
+        {3300, 2400, 10, 9},
+        {3200, 2500, 10, 9},
     };
     for (const Fit &f : fits) {
         EXPECT_EQ(full_screen_scale_fitting(f.w, f.h), f.full_screen) << f.w << "x" << f.h;
@@ -168,6 +173,11 @@ TEST(DisplayOptions, AFailedWriteKeepsTheOldFile)
     EXPECT_FALSE(write_display_settings(DisplayChoice{false, 4}));
     EXPECT_EQ(read_file(SETTINGS_FILE), old);
     rmdir(temporary.c_str());
+    // A temporary file on a full disk: its bytes cannot be written out.
+    ASSERT_EQ(symlink("/dev/full", temporary.c_str()), 0);
+    EXPECT_FALSE(write_display_settings(DisplayChoice{false, 4}));
+    EXPECT_EQ(read_file(SETTINGS_FILE), old);
+    std::remove(temporary.c_str());
     std::remove(SETTINGS_FILE);
 }
 

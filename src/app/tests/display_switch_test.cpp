@@ -95,6 +95,42 @@ TEST(DisplaySwitch, ShowsTheRememberedPictureInThePaletteOfTheMoment)
     }
 }
 
+// Presses F11 once from the library's timer, as a player would in the middle of a fade.
+volatile int switch_key_pressed = 0;
+void press_switch_key()
+{
+    if (switch_key_pressed == 0) {
+        switch_key_pressed = 1;
+        keyboard_callback(KEY_F11 << 8);
+    }
+}
+END_OF_FUNCTION(press_switch_key)
+
+TEST(DisplaySwitch, HappensInTheMiddleOfAFade)
+{
+    const bool windowed = display_in_use().windowed;
+    PALETTE palette;
+    fill_palette(palette, 9);
+    show_palette(black_palette);
+    draw_pattern(game.back_buffer, 4);
+    present_frame();
+    LOCK_FUNCTION(press_switch_key);
+    // A fade at speed 5 lasts about 400 ms; the key comes after 150.
+    install_int(press_switch_key, 150);
+    fade_in_palette(palette, 5);
+    remove_int(press_switch_key);
+    EXPECT_NE(display_in_use().windowed, windowed) << "no switch during the fade";
+    EXPECT_EQ(first_difference(screen, game.back_buffer), "");
+    PALETTE installed;
+    get_palette(installed);
+    EXPECT_EQ(palette_difference(installed, palette), "") << "the fade did not end at its palette";
+    // Back to the mode the other tests expect.
+    if (display_in_use().windowed != windowed) {
+        keyboard_callback(KEY_F11 << 8);
+        switch_display_if_asked();
+    }
+}
+
 TEST(DisplaySwitch, AScaledScreenFollowsThePicturesAndPalettes)
 {
     // A memory screen of a 1024x768 desktop stands in for the mode's.
