@@ -124,6 +124,11 @@ class Display(unittest.TestCase):
         menu = screens.wait_for_menu(game, reader)
         self.assertEqual(menu.highlight, 1)
         self.assertEqual(harness.lit_outside(self.full), 0, 'lit pixels around the picture')
+        # The desktop's own resolution: the screen itself, the full-screen
+        # window's child, is as large as the desktop.
+        tree = subprocess.run(['xwininfo', '-root', '-tree'], check=True,
+                              stdout=subprocess.PIPE, text=True).stdout
+        self.assertEqual(tree.count(' %dx%d+0+0 ' % self.size), 2, tree)
         screens.new_game(game, reader, field, menu)
         self.assertEqual(harness.lit_outside(self.full), 0, 'lit pixels around the field')
         self.assertFalse(os_exists(game, 'quasmoor.cfg'), 'a settings file without a choice')
