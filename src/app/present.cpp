@@ -56,6 +56,20 @@ void present_rows(BITMAP *picture, int rows)
     copy_changed_rows(scaled_target(), picture, p.shown, 0, rows);
 }
 
+// The strip for the scale in use: made anew when the scale changes, none at 1x.
+bool make_strip()
+{
+    Presentation &p = presentation;
+    if (p.strip != nullptr && p.strip->w != PICTURE_W * p.scale) {
+        destroy_bitmap(p.strip);
+        p.strip = nullptr;
+    }
+    if (p.scale > 1 && p.strip == nullptr) {
+        p.strip = create_bitmap(PICTURE_W * p.scale, PICTURE_H * p.scale);
+    }
+    return p.scale == 1 || p.strip != nullptr;
+}
+
 // The library's fade: one palette between the two at each retrace tick.
 void fade_between(const PALETTE from, const PALETTE to, int speed)
 {
@@ -93,29 +107,24 @@ void fade_between(const PALETTE from, const PALETTE to, int speed)
 bool begin_presentation(int scale, int left, int top)
 {
     Presentation &p = presentation;
-    if (p.shown == nullptr) {
-        p.shown = create_bitmap(PICTURE_W, PICTURE_H);
-        p.drawing = create_bitmap(PICTURE_W, PICTURE_H);
-        if (p.shown == nullptr || p.drawing == nullptr) {
-            return false;
-        }
-        clear_bitmap(p.shown);
-    }
-    if (p.strip != nullptr && p.strip->w != PICTURE_W * scale) {
-        destroy_bitmap(p.strip);
-        p.strip = nullptr;
-    }
-    if (scale > 1 && p.strip == nullptr) {
-        p.strip = create_bitmap(PICTURE_W * scale, PICTURE_H * scale);
-        if (p.strip == nullptr) {
-            return false;
-        }
-    }
     p.scale = scale;
     p.left = left;
     p.top = top;
     p.whole_pending = true;
-    return true;
+    // Before start-up prepares the presentation, the strip waits for it.
+    return p.shown == nullptr || make_strip();
+}
+
+bool prepare_presentation()
+{
+    Presentation &p = presentation;
+    p.shown = create_bitmap(PICTURE_W, PICTURE_H);
+    p.drawing = create_bitmap(PICTURE_W, PICTURE_H);
+    if (p.shown == nullptr || p.drawing == nullptr) {
+        return false;
+    }
+    clear_bitmap(p.shown);
+    return make_strip();
 }
 
 void show_remembered_picture()

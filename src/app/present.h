@@ -11,6 +11,11 @@
 // False when the memory for the enlarged rows could not be had.
 bool begin_presentation(int scale, int left, int top);
 
+// Called once by init_system, after the mode is set and the game's own
+// bitmaps are made: the remembered picture and the memory the presentation
+// works in. False when memory runs out.
+bool prepare_presentation();
+
 // Called by the display after a switch: installs the remembered palette and
 // shows the whole remembered picture.
 void show_remembered_picture();

@@ -70,10 +70,13 @@ void init_system()
         fail_startup("Error creating the back buffer", allegro_error);
     }
     clear_bitmap(game.back_buffer);
-    clear_presented_picture();
     if (!prepare_message_box()) {
         fail_startup("Error creating the pause box's background store", allegro_error);
     }
+    if (!prepare_presentation()) {
+        fail_startup("Error creating the presentation's pictures", allegro_error);
+    }
+    clear_presented_picture();
     load_palette();
     show_palette(game.game_palette);
     load_sprites();
