@@ -5,6 +5,7 @@
 #include <allegro.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "app/present.h"
 #include "app/startup_failure.h"
@@ -17,6 +18,8 @@ constexpr int PICTURE_H = 240;
 // A mode change makes the server move the keyboard focus about; a focus loss
 // this soon after a switch is the switch's own, not the player's (70 ticks a second).
 constexpr int FOCUS_SETTLE_TICKS = 35;
+constexpr int SWITCH_ATTEMPTS = 3;
+constexpr int SWITCH_RETRY_MS = 100;
 
 DisplayOptions given_options;
 DisplayChoice chosen; // as the player asked, scale 0 meaning the largest
@@ -85,6 +88,22 @@ bool set_mode_for(const DisplayChoice &choice)
     return begin_presentation(k, (w - PICTURE_W * k) / 2, (h - PICTURE_H * k) / 2);
 }
 
+// A busy X server can refuse a new mode for a moment (a full-screen window
+// not yet mapped cannot take the keyboard): a switch tries a few times.
+bool set_mode_trying(const DisplayChoice &choice)
+{
+    for (int attempt = 1; attempt <= SWITCH_ATTEMPTS; ++attempt) {
+        if (set_mode_for(choice)) {
+            return true;
+        }
+        std::fprintf(stderr, "quasmoor: the %s mode was refused (%s)%s\n",
+                     choice.windowed ? "window" : "full-screen", allegro_error,
+                     attempt < SWITCH_ATTEMPTS ? ", trying again" : "");
+        rest(SWITCH_RETRY_MS);
+    }
+    return false;
+}
+
 } // namespace
 
 void set_display_options(const DisplayOptions &options)
@@ -118,11 +137,11 @@ bool switch_display_if_asked()
     switch_asked = 0;
     DisplayChoice next = chosen;
     next.windowed = !chosen.windowed;
-    if (set_mode_for(next)) {
+    if (set_mode_trying(next)) {
         chosen = next;
         // The file keeps the choice; a folder that cannot be written only loses that.
         write_display_settings(chosen);
-    } else if (!set_mode_for(chosen)) {
+    } else if (!set_mode_trying(chosen)) {
         fail_startup("Error setting graphics mode", allegro_error);
     }
     show_remembered_picture();
