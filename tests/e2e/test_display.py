@@ -102,15 +102,33 @@ class Display(unittest.TestCase):
             focus(shown[1])
         return shown
 
+    def press_switch(self, game, key, to_window):
+        """Presses a switch key until the other mode shows. On a loaded server a
+        key sent to the window now and then never reaches it (as a page's key
+        can be lost, see screens.press_until); it is sent again only after far
+        longer than a switch takes, so one switch is never taken for two."""
+        k = self.window_scale
+        mode, size = ('window', (320 * k, 240 * k)) if to_window else ('full', self.size)
+        for _ in range(3):
+            game.key(key)
+            end = time.monotonic() + 5.0
+            while time.monotonic() < end:
+                shown = the_mode()
+                if shown and shown[0] == mode and shown[2:] == size:
+                    break
+                time.sleep(0.05)
+            else:
+                continue
+            break
+        if to_window:
+            self.wait_for_mode(game, 'window', harness.Layout(k, 0, 0), size)
+        else:
+            self.wait_for_mode(game, 'full', self.full, self.size)
+
     def switch(self, game, key, to_window, look, what):
         """Presses a switch key and waits for the other mode, showing the same."""
         before = game.capture()
-        game.key(key)
-        if to_window:
-            k = self.window_scale
-            self.wait_for_mode(game, 'window', harness.Layout(k, 0, 0), (320 * k, 240 * k))
-        else:
-            self.wait_for_mode(game, 'full', self.full, self.size)
+        self.press_switch(game, key, to_window)
         seen = game.wait_for(look, '%s after %s' % (what, key))
         time.sleep(0.3)
         self.assertEqual(game.capture().rows, before.rows, '%s changed with %s' % (what, key))
@@ -230,12 +248,7 @@ class Display(unittest.TestCase):
         screens.move_ship(game, field, 'Right', 9)
         ship = game.wait_for(field.ship_left, 'the ship')
         for key, to_window in (('alt+Return', False), ('F11', True)):
-            game.key(key)
-            if to_window:
-                k = self.window_scale
-                self.wait_for_mode(game, 'window', harness.Layout(k, 0, 0))
-            else:
-                self.wait_for_mode(game, 'full', self.full, self.size)
+            self.press_switch(game, key, to_window)
             # The first picture of the new mode: the ship has had no time to be hit.
             game.wait_for(field.playing, 'play after %s' % key)
             screen = game.last_screen
@@ -266,9 +279,7 @@ class Display(unittest.TestCase):
         game.key('c', 'Return')
         screens.cycling_table(game)
         self.assertIn(('abc', SCORE), screens.read_scores(game))
-        game.key('F11')
-        k = self.window_scale
-        self.wait_for_mode(game, 'window', harness.Layout(k, 0, 0), (320 * k, 240 * k))
+        self.press_switch(game, 'F11', True)
         screens.cycling_table(game)
 
     def test_losing_the_focus_in_play_opens_the_pause_box(self):
