@@ -1,14 +1,20 @@
 """Whole-process figures of the real game under the headless X server: time
 from start to the title picture, peak resident memory, and CPU time per
-minute in play and on the screens that wait for a key.
+minute in play and on the screens that wait for a key, of the game and of
+the X server that shows it.
 
     tests/support/headless python3 benchmarks/process_figures.py \\
-        --game build/run/quasmoor --run-dir build/run [--seconds 10]
+        --game build/run/quasmoor --run-dir build/run [--seconds 10] [-- GAME OPTIONS]
+
+On a display larger than 320x240 (QUASMOOR_HEADLESS_SCREEN) the game shows its
+picture enlarged; the options after -- (--window, --scale N) are the game's.
 
 Python stdlib only; drives the game with the end-to-end tests' harness.
 """
 import argparse
 import os
+import re
+import subprocess
 import sys
 import time
 
@@ -48,21 +54,65 @@ def peak_resident_kib(pid):
     return None
 
 
+def x_server_pid():
+    """The Xvfb that tests/support/headless started beside this script."""
+    parent = os.getppid()
+    with open('/proc/%d/task/%d/children' % (parent, parent)) as f:
+        for child in f.read().split():
+            with open('/proc/%s/comm' % child) as comm:
+                if comm.read().strip() == 'Xvfb':
+                    return int(child)
+    raise RuntimeError('no Xvfb beside this script: run it through tests/support/headless')
+
+
 class Sampler:
-    """CPU seconds per minute of wall time while the game sits in one state."""
+    """CPU seconds per minute of wall time while the game sits in one state:
+    the game's threads, its main thread, and the X server's."""
 
     def __init__(self, game, seconds):
         self.game, self.seconds, self.rows = game, seconds, []
+        self.server = x_server_pid()
 
     def sample(self, name, note=''):
         pid = self.game.process.pid
         before, start = thread_cpu_seconds(pid), time.monotonic()
+        server_before = sum(thread_cpu_seconds(self.server).values())
         time.sleep(self.seconds)
         after, wall = thread_cpu_seconds(pid), time.monotonic() - start
+        server = sum(thread_cpu_seconds(self.server).values()) - server_before
         used = {tid: after[tid] - before.get(tid, 0) for tid in after}
         main = used.get(pid, 0)
         total = sum(used.values())
-        self.rows.append((name, total * 60 / wall, main * 60 / wall, note))
+        self.rows.append((name, total * 60 / wall, main * 60 / wall, server * 60 / wall, note))
+
+
+def display_size():
+    info = subprocess.run(['xwininfo', '-root'], check=True, stdout=subprocess.PIPE,
+                          text=True).stdout
+    return (int(re.search(r'Width: (\d+)', info).group(1)),
+            int(re.search(r'Height: (\d+)', info).group(1)))
+
+
+def layout_for(game_options):
+    """Where the game puts its picture on this display with these options, and
+    the size of the window that shows it."""
+    width, height = display_size()
+    windowed = '--window' in game_options
+    if windowed:
+        fits = 1
+        while 10 * 320 * (fits + 1) <= 9 * width and 10 * 240 * (fits + 1) <= 9 * height:
+            fits += 1
+    else:
+        fits = max(1, min(width // 320, height // 240))
+    scale = fits
+    if '--scale' in game_options:
+        scale = min(fits, int(game_options[game_options.index('--scale') + 1]))
+    if windowed:
+        return harness.Layout(scale, 0, 0), (320 * scale, 240 * scale)
+    if scale == 1:
+        return harness.Layout(1, (width - 320) // 2, (height - 240) // 2), (320, 240)
+    return (harness.Layout(scale, (width - 320 * scale) // 2, (height - 240 * scale) // 2),
+            (width, height))
 
 
 def first_picture(screen):
@@ -75,6 +125,7 @@ def main():
     parser.add_argument('--game', required=True)
     parser.add_argument('--run-dir', required=True)
     parser.add_argument('--seconds', type=float, default=10.0, help='length of each CPU sample')
+    parser.add_argument('game_options', nargs='*', help='the game\'s own options, after --')
     options = parser.parse_args()
     options.game = os.path.abspath(options.game)
     options.screenshots = None
@@ -84,11 +135,20 @@ def main():
     lowest = screens.write_scores([('Nobody', -1)] * 15)
     with harness.Game('figures', files={'hiscores.lst': lowest}) as game:
         reader = screens.MenuReader(game)
+        layout, window_size = layout_for(options.game_options)
         start = time.monotonic()
-        game.start()
+        game.start(args=options.game_options)
         # Until the window is mapped the capture shows the server's own root.
-        game.wait_for_window()
+        game.wait_for_window(size='%dx%d' % window_size)
         window_shown = time.monotonic() - start
+        if layout.scale > 1 or layout.left or layout.top:
+            game.layout = layout
+        if '--window' in options.game_options:
+            window = subprocess.run(['xdotool', 'search', '--class', 'Quasmoor'], check=True,
+                                    stdout=subprocess.PIPE, text=True).stdout.split()
+            for candidate in window:
+                subprocess.run(['xdotool', 'windowfocus', '--sync', candidate],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         game.wait_for(first_picture, 'the first picture')
         first_shown = time.monotonic() - start
         menu = screens.wait_for_menu(game, reader)
@@ -138,14 +198,18 @@ def main():
 
         peak = peak_resident_kib(game.process.pid)
 
-    print('Whole process, under Xvfb (%g s per sample)' % options.seconds)
+    width, height = display_size()
+    print('Whole process, under Xvfb at %dx%d, the picture %dx at (%d, %d)%s (%g s per sample)'
+          % (width, height, layout.scale, layout.left, layout.top,
+             ' in a window' if '--window' in options.game_options else '', options.seconds))
     print('  window mapped after start             %6.2f s' % window_shown)
     print('  first picture on screen after start   %6.2f s' % first_shown)
     print('  title menu fully shown after start    %6.2f s' % menu_shown)
     print('  peak resident memory                  %6.1f MiB' % (peak / 1024.0))
-    print('  CPU seconds per minute (all threads / main thread):')
-    for name, total, main_thread, note in sampler.rows:
-        print('    %-20s %6.2f / %6.2f   %s' % (name, total, main_thread, note))
+    print('  CPU seconds per minute (all threads / main thread / X server; game + server):')
+    for name, total, main_thread, server, note in sampler.rows:
+        print('    %-20s %6.2f / %6.2f / %6.2f; %6.2f   %s'
+              % (name, total, main_thread, server, total + server, note))
 
 
 if __name__ == '__main__':

@@ -17,13 +17,21 @@ import screens
 # Arguments, with the status the launcher ends with and the start of what it
 # prints: on stdout for an answer, on stderr for a usage error.
 OPTION_CASES = [
-    (['--help'], 0, 'Usage: quasmoor [--help | --version]\n'),
+    (['--help'], 0, 'Usage: quasmoor [--window | --fullscreen] [--scale N]\n'
+                    '       quasmoor --help | --version\n'),
     (['--version'], 0, 'quasmoor %(version)s\n'),
     (['-h'], 2, 'quasmoor: unexpected arguments: -h\n'),
     (['--help', '--version'], 2, 'quasmoor: unexpected arguments: --help --version\n'),
     (['--version', 'extra'], 2, 'quasmoor: unexpected arguments: --version extra\n'),
     (['play'], 2, 'quasmoor: unexpected arguments: play\n'),
     ([''], 2, 'quasmoor: unexpected arguments: \n'),
+    (['--window', '--help'], 2, 'quasmoor: unexpected arguments: --window --help\n'),
+    (['--scale'], 2, 'quasmoor: unexpected arguments: --scale\n'),
+    (['--scale', '0'], 2, 'quasmoor: unexpected arguments: --scale 0\n'),
+    (['--scale', '100'], 2, 'quasmoor: unexpected arguments: --scale 100\n'),
+    (['--scale', 'x', '--window'], 2, 'quasmoor: unexpected arguments: --scale x --window\n'),
+    (['--scale', '--window'], 2, 'quasmoor: unexpected arguments: --scale --window\n'),
+    (['--fullscreen', '-w'], 2, 'quasmoor: unexpected arguments: --fullscreen -w\n'),
 ]
 
 # A table only the first player has: its top rows differ from the default table.
@@ -115,6 +123,18 @@ class Launcher(unittest.TestCase):
         self.assertEqual([c[1] for c in classes], [entry['StartupWMClass']],
                          'the window\'s class is the one the menu entry expects')
         self.exit_from_menu(game, reader, menu)
+
+    def test_display_options_reach_the_game(self):
+        home = self.home('display')
+        game = harness.Game('display-options').start(self.environment(home),
+                                                     args=['--window', '--scale', '1'])
+        self.addCleanup(game.stop)
+        screens.wait_for_menu(game, screens.MenuReader(game))
+        with open(os.path.join(self.folder(home), 'quasmoor.cfg'), 'rb') as f:
+            self.assertEqual(f.read(), b'[display]\nmode = window\nscale = 1\n')
+        tree = subprocess.run(['xwininfo', '-root', '-tree'], stdout=subprocess.PIPE,
+                              text=True).stdout
+        self.assertIn('"Quasmoor": ("quasmoor" "Quasmoor")  320x240+', tree, 'the window')
 
     def show_table(self, home, name):
         """Starts the game, shows its table and leaves; gives the table's text."""

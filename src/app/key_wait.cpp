@@ -5,6 +5,8 @@
 
 #include <allegro.h>
 
+#include "app/display.h"
+
 namespace
 {
 
@@ -17,6 +19,8 @@ constexpr int KEY_LOOK_INTERVAL_MS = 10;
 int wait_for_key()
 {
     while (!keypressed()) {
+        // The switch key never reaches the buffer; it is served here.
+        switch_display_if_asked();
         rest(KEY_LOOK_INTERVAL_MS);
     }
     return readkey();

@@ -1,10 +1,25 @@
-// Entry point of the game binary.
+// Entry point of the game binary: the display options, then the game.
 #include <allegro.h>
 
+#include <cstdio>
+#include <string>
+
+#include "app/display.h"
 #include "app/main_loop.h"
 
-int main()
+int main(int argc, char *argv[])
 {
+    DisplayOptions options;
+    std::string error;
+    if (!parse_display_options(argc, argv, options, error)) {
+        std::fprintf(stderr, "quasmoor: %s\n%s\n", error.c_str(), DISPLAY_USAGE);
+        return 2;
+    }
+    if (options.help) {
+        std::printf("%s\n%s", DISPLAY_USAGE, DISPLAY_HELP);
+        return 0;
+    }
+    set_display_options(options);
     main_loop();
 }
 END_OF_MAIN()

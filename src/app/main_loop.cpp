@@ -1,6 +1,7 @@
 // The spine of the program: start-up, then title menu and levels for ever.
 #include "app/main_loop.h"
 
+#include "app/display.h"
 #include "app/game_state.h"
 #include "app/present.h"
 #include "app/startup.h"
@@ -29,6 +30,8 @@ void play_frame()
 
 void run_level_frames()
 {
+    // Only a loss of focus during play pauses it.
+    forget_focus_loss();
     while (game.level_over == 0) {
         play_frame();
         // A frame that leaves for the menu is never shown.
@@ -48,7 +51,7 @@ void play_levels()
         } else {
             // The back buffer holds the picture saved with the game.
             present_frame();
-            fade_in(game.game_palette, 5);
+            fade_in_palette(game.game_palette, 5);
         }
         game.resume_pending = FLAG_FALSE;
         run_level_frames();

@@ -1,6 +1,44 @@
-// Putting a finished picture on the screen.
+// Putting finished pictures and palettes on the screen. This is the only
+// place that touches the library's screen and palette: it remembers the
+// picture and the palette now showing, so a switch of mode can show them
+// again at once, and it enlarges the 320x240 picture to the mode's scale.
 #pragma once
 
-// Copies the whole back buffer to the screen; called after every play frame
-// and wherever a screen shows a finished picture.
+#include <allegro.h>
+
+// Called by the display after every mode set: the picture is shown `scale`
+// times larger with its top-left corner at (left, top); the screen is black.
+// False when the memory for the enlarged rows could not be had.
+bool begin_presentation(int scale, int left, int top);
+
+// Called once by init_system, after the mode is set and the game's own
+// bitmaps are made: the remembered picture and the memory the presentation
+// works in. False when memory runs out.
+bool prepare_presentation();
+
+// Called by the display after a switch: installs the remembered palette and
+// shows the whole remembered picture.
+void show_remembered_picture();
+
+// Shows the back buffer; called after every play frame and wherever a screen
+// shows a finished picture.
 void present_frame();
+// Shows a 320x240 8-bit picture, or only its top `rows` rows.
+void present_picture(BITMAP *picture);
+void present_top_rows(BITMAP *picture, int rows);
+// Blackens the whole screen and the remembered picture.
+void clear_presented_picture();
+
+// For drawing that builds on what the screen shows, step by step (the
+// shrinking picture of the game-over story): a 320x240 picture holding what
+// is shown, to draw on and then show with finish_screen_drawing. At scale 1
+// that picture is the screen itself.
+BITMAP *begin_screen_drawing();
+void finish_screen_drawing();
+
+// The palette: installed at once, or faded in from black or out to black at
+// the library's speeds (each fade takes as long as fade_in or fade_out). A
+// switch of mode asked for during a fade happens between two of its steps.
+void show_palette(const PALETTE palette);
+void fade_in_palette(const PALETTE palette, int speed);
+void fade_out_palette(int speed);

@@ -10,7 +10,9 @@
 #include <xalleg.h>
 
 #include "app/datafile_check.h"
+#include "app/display.h"
 #include "app/game_state.h"
+#include "app/present.h"
 #include "app/saved_game.h"
 #include "app/sounds.h"
 #include "app/sprites.h"
@@ -53,8 +55,7 @@ void init_system()
     }
     game.screen_w = 320;
     game.screen_h = 240;
-    set_color_depth(8);
-    if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, game.screen_w, game.screen_h, 0, 0) != 0) {
+    if (!open_display()) {
         fail_startup("Error setting graphics mode", allegro_error);
     }
     // A damaged datafile is refused before the library's loader sees it.
@@ -69,12 +70,15 @@ void init_system()
         fail_startup("Error creating the back buffer", allegro_error);
     }
     clear_bitmap(game.back_buffer);
-    clear_bitmap(screen);
     if (!prepare_message_box()) {
         fail_startup("Error creating the pause box's background store", allegro_error);
     }
+    if (!prepare_presentation()) {
+        fail_startup("Error creating the presentation's pictures", allegro_error);
+    }
+    clear_presented_picture();
     load_palette();
-    set_palette(game.game_palette);
+    show_palette(game.game_palette);
     load_sprites();
     load_sounds();
     std::srand(static_cast<unsigned>(std::time(nullptr)));

@@ -121,7 +121,7 @@ void check_invasion()
     if (game.lives < 0) {
         show_game_over(); // leaves the palette black: no fade is needed after it
     } else {
-        fade_out(5);
+        fade_out_palette(5);
     }
     game.level_over = FLAG_TRUE;
 }
@@ -267,7 +267,7 @@ void level_cleared()
     rectfill(game.back_buffer, 0, 25, game.screen_w, game.screen_h - 56, 0);
     draw_moving_objects();
     present_frame();
-    fade_out(5);
+    fade_out_palette(5);
     ++game.level;
     game.level_over = FLAG_TRUE;
 }

@@ -68,7 +68,7 @@ void show_caption_and_wait()
     textout_centre_ex(game.back_buffer, game.main_font, "Press any key to begin", centre, top + 9,
                       31, -1);
     present_frame();
-    fade_in(game.game_palette, 5);
+    fade_in_palette(game.game_palette, 5);
     clear_keybuf();
     wait_for_key();
     // The screen keeps the caption until the level's first frame is shown.
@@ -101,9 +101,9 @@ void start_level()
     lay_out_formation();
     game.march_direction = 1;
 
-    set_palette(black_palette);
+    show_palette(black_palette);
     clear_bitmap(game.back_buffer);
-    clear_bitmap(screen);
+    clear_presented_picture();
     draw_score_panel();
     draw_ground();
     show_caption_and_wait();

@@ -1,9 +1,12 @@
-// The ship's movement and the hot keys of play: SPACE fires, P pauses, ESC
-// saves the game and leaves for the title menu.
+// The ship's movement and the hot keys of play: SPACE fires, P pauses (as
+// does the window losing the keyboard), ESC saves the game and leaves for the
+// title menu.
 #include "play/ship_control.h"
 
+#include "app/display.h"
 #include "app/game_state.h"
 #include "app/play_limits.h"
+#include "app/present.h"
 #include "app/saved_game.h"
 #include "app/sounds.h"
 #include "screens/message_box.h"
@@ -53,13 +56,17 @@ void fire()
 void open_pause_box()
 {
     // No latch: a P still held after the box closes opens it again next frame.
-    if (key[KEY_P] == 0) {
+    // A window that lost the keyboard pauses as P does: the player is elsewhere.
+    const bool focus_lost = take_focus_loss();
+    if (key[KEY_P] == 0 && !focus_lost) {
         return;
     }
     int centre_x = game.screen_w / 2;
     int centre_y = game.screen_h / 2 - game.screen_h / 24;
     show_message_box(centre_x - 30, centre_y - 12, centre_x + 30, centre_y + 12, 36, 0, 36, 18, 15,
                      "Pause");
+    // The box was the answer to any loss of focus while it stood.
+    forget_focus_loss();
 }
 
 void save_and_quit()
@@ -70,7 +77,7 @@ void save_and_quit()
     }
     if (game.escape_latch == 0) {
         save_game();
-        fade_out(5);
+        fade_out_palette(5);
         game.level_over = FLAG_TRUE;
         game.quit_to_menu = FLAG_TRUE;
     }

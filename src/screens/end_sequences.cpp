@@ -58,9 +58,9 @@ void wait_and_fade_out()
 {
     clear_keybuf();
     wait_for_key();
-    fade_out(5);
-    clear_bitmap(screen);
-    set_palette(black_palette);
+    fade_out_palette(5);
+    clear_presented_picture();
+    show_palette(black_palette);
 }
 
 void finish_game()
@@ -118,7 +118,7 @@ void show_game_over()
     shrink_transition();
 
     clear_bitmap(game.back_buffer);
-    set_palette(black_palette);
+    show_palette(black_palette);
     int middle_x = game.screen_w / 2;
     int middle_y = game.screen_h / 2;
     for (const StoryLine &line : GAME_OVER_STORY) {
@@ -127,7 +127,7 @@ void show_game_over()
     }
     draw_sprite_slot(middle_x - 12, middle_y - 68, GAME_OVER_ALIEN);
     present_frame();
-    fade_in(game.game_palette, 5);
+    fade_in_palette(game.game_palette, 5);
     play_effect(SFX_GAMEOVER, 127);
     wait_and_fade_out();
     finish_game();
@@ -142,11 +142,13 @@ void shrink_transition()
         int y = (s * screen_h) / screen_w;
         int w = screen_w - 2 * s;
         int h = (w * screen_h) / screen_w;
-        stretch_blit(game.back_buffer, screen, 0, 0, screen_w, screen_h, x, y, w, h);
+        BITMAP *shown = begin_screen_drawing();
+        stretch_blit(game.back_buffer, shown, 0, 0, screen_w, screen_h, x, y, w, h);
         // The frame and the row below it blacken whatever the larger image of
         // the previous step left outside this one.
-        rect(screen, x, y, x + w, y + h, 0);
-        rect(screen, 0, y + h + 1, screen_w - 1, screen_h - 1, 0);
+        rect(shown, x, y, x + w, y + h, 0);
+        rect(shown, 0, y + h + 1, screen_w - 1, screen_h - 1, 0);
+        finish_screen_drawing();
         rest(5);
     }
 }
@@ -158,7 +160,7 @@ void show_victory()
     // White text on a grey shadow, whatever the picture holds in these entries.
     palette[SHADOW_COLOUR] = RGB{23, 23, 23, 0};
     palette[STORY_COLOUR] = RGB{63, 63, 63, 0};
-    set_palette(black_palette);
+    show_palette(black_palette);
     int middle_x = game.screen_w / 2;
     int y = VICTORY_FIRST_Y;
     for (const char *line : VICTORY_STORY) {
@@ -168,7 +170,7 @@ void show_victory()
         y += VICTORY_LINE_STEP;
     }
     present_frame();
-    fade_in(palette, 5);
+    fade_in_palette(palette, 5);
     wait_and_fade_out();
     finish_game();
 }

@@ -42,7 +42,7 @@ void draw_name_band(const char *name)
     textout_centre_ex(game.back_buffer, game.main_font, name, game.screen_w / 2, top,
                       NAME_TEXT_COLOUR, -1);
     // Only the top 200 rows: the name never reaches below them.
-    blit(game.back_buffer, screen, 0, 0, 0, 0, game.screen_w, 200);
+    present_top_rows(game.back_buffer, 200);
 }
 
 void draw_ring_backdrop()
@@ -129,7 +129,7 @@ void enter_high_score()
         textout_centre_ex(game.back_buffer, f, "Please enter your name:", x, middle - 2,
                           NAME_TEXT_COLOUR, -1);
         present_frame();
-        fade_in(game.game_palette, 5);
+        fade_in_palette(game.game_palette, 5);
         clear_keybuf();
         enter_name(candidate.name);
     }
@@ -144,7 +144,7 @@ void enter_high_score()
 
 void show_high_scores()
 {
-    fade_out(5);
+    fade_out_palette(5);
     clear_bitmap(game.back_buffer);
     HighScoreTable rows{};
     load_high_score_table(rows);
@@ -155,11 +155,11 @@ void show_high_scores()
     // The table leaves opaque text selected; the title menu selects its own.
     text_mode(0);
     present_frame();
-    fade_in(palette, 5);
+    fade_in_palette(palette, 5);
     clear_keybuf();
     while (!keypressed()) {
         rotate_ring_palette(palette);
-        set_palette(palette);
+        show_palette(palette);
     }
-    fade_out(5);
+    fade_out_palette(5);
 }

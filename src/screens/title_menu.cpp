@@ -154,11 +154,11 @@ int choose_entry(TitleMenu &menu)
     menu.highlighted = ENTRY_NEW_GAME;
     clear_bitmap(game.back_buffer);
     draw_backdrop(menu);
-    set_palette(black_palette);
+    show_palette(black_palette);
     text_mode(-1);
     draw_entries(menu);
     present_frame();
-    fade_in(menu.palette, 5);
+    fade_in_palette(menu.palette, 5);
     int chosen = 0;
     while (chosen == 0) {
         draw_backdrop(menu);
@@ -195,7 +195,7 @@ void show_title_menu()
         int chosen = choose_entry(menu);
         // The menu counts the ship in play; lives counts the ships in reserve.
         game.lives -= 1;
-        fade_out(5);
+        fade_out_palette(5);
         if (chosen == ENTRY_CONTINUE) {
             if (load_saved_game()) {
                 break;

@@ -230,24 +230,93 @@ class Screen:
         return sum(1 for y in range(y1, y2 + 1) for v in self.rows[y][x1:x2 + 1] if v in values)
 
 
-def capture():
-    """Captures the root window, which on the 320x240 display is the game picture."""
+def capture_words():
+    """Captures the root window: (width, height, pixels as 32-bit words, words per line)."""
     data = subprocess.run(['xwd', '-root', '-silent'], check=True, stdout=subprocess.PIPE,
                           stderr=subprocess.DEVNULL).stdout
     fields = struct.unpack('>25I', data[:100])
     header_size, width, height, bits, line_bytes, colours = (
         fields[0], fields[4], fields[5], fields[11], fields[12], fields[19])
-    if bits != 32 or fields[7] != 0:
+    if bits not in (24, 32) or fields[7] != 0:
         raise RuntimeError('unexpected capture format: %d bits per pixel' % bits)
     base = header_size + 12 * colours
+    if bits == 32:
+        pixels = bytearray(data[base:base + line_bytes * height])
+        pixels[3::4] = bytes(len(pixels) // 4)  # the pad byte above red, green and blue
+    else:
+        # Three bytes a pixel (as the server sends a display with a window of
+        # the game's own colours): widened to four, lines unpadded.
+        pixels = bytearray(4 * width * height)
+        for y in range(height):
+            line = data[base + y * line_bytes:base + y * line_bytes + 3 * width]
+            out = 4 * width * y
+            for channel in range(3):
+                pixels[out + channel:out + 4 * width:4] = line[channel::3]
+        line_bytes = 4 * width
     words = array.array('I')
-    words.frombytes(data[base:base + line_bytes * height])
+    words.frombytes(pixels)
     if sys.byteorder != 'little':
         words.byteswap()
-    per_line = line_bytes // 4
-    rows = [[v & 0xffffff for v in words[y * per_line:y * per_line + width]]
-            for y in range(height)]
+    return width, height, words, line_bytes // 4
+
+
+def capture():
+    """Captures the root window, which on the 320x240 display is the game picture."""
+    width, height, words, per_line = capture_words()
+    rows = [list(words[y * per_line:y * per_line + width]) for y in range(height)]
     return Screen(width, height, rows)
+
+
+class Layout:
+    """Where the game's picture lies on a larger display: enlarged `scale`
+    times, its top-left corner at (left, top)."""
+
+    def __init__(self, scale, left, top):
+        self.scale, self.left, self.top = scale, left, top
+
+    def __repr__(self):
+        return 'Layout(%d, %d, %d)' % (self.scale, self.left, self.top)
+
+
+def capture_scaled(layout):
+    """Captures the display and scales the picture down to 320x240: returns
+    (the picture as a Screen, None), or (None, the first game pixel that is not
+    a solid block of one colour)."""
+    width, height, words, per_line = capture_words()
+    k = layout.scale
+    rows = []
+    for y in range(SCREEN_H):
+        first = (layout.top + y * k) * per_line + layout.left
+        line = words[first:first + SCREEN_W * k]
+        if len(line) != SCREEN_W * k:
+            return None, 'row %d lies off the display' % y
+        for copy in range(1, k):
+            start = first + copy * per_line
+            if words[start:start + SCREEN_W * k] != line:
+                return None, 'game row %d: its screen rows differ' % y
+        row = list(line[::k])
+        if k > 1:
+            for step in range(1, k):
+                if list(line[step::k]) != row:
+                    x = next(x for x in range(SCREEN_W) if line[x * k + step] != row[x])
+                    return None, 'game pixel (%d, %d) is not one colour' % (x, y)
+        rows.append(row)
+    return Screen(SCREEN_W, SCREEN_H, rows), None
+
+
+def lit_outside(layout):
+    """Pixels that are not black outside the picture's rectangle on the display."""
+    width, height, words, per_line = capture_words()
+    right = layout.left + SCREEN_W * layout.scale
+    bottom = layout.top + SCREEN_H * layout.scale
+    lit = 0
+    for y in range(height):
+        line = words[y * per_line:y * per_line + width]
+        if layout.top <= y < bottom:
+            lit += sum(1 for v in line[:layout.left] if v) + sum(1 for v in line[right:] if v)
+        else:
+            lit += width - line.count(0)
+    return lit
 
 
 def window_identities():
@@ -288,6 +357,7 @@ class Game:
         for file_name, content in (files or {}).items():
             self.write(file_name, content)
         self.process = None
+        self.layout = None  # set for a game shown enlarged on a larger display
         self.message_log = os.environ.get('QUASMOOR_MESSAGE_LOG')
         self.last_screen = None
 
@@ -308,7 +378,7 @@ class Game:
         with open(self.path(file_name), 'rb') as source:
             return source.read()
 
-    def start(self, env=None):
+    def start(self, env=None, args=()):
         if self.message_log and os.path.exists(self.message_log):
             os.remove(self.message_log)
         if self.process:
@@ -316,7 +386,7 @@ class Game:
             self.stderr.close()
         self.stdout = open(self.path('stdout.txt'), 'wb')
         self.stderr = open(self.path('stderr.txt'), 'wb')
-        self.process = subprocess.Popen([OPTIONS.game], cwd=self.folder, env=env,
+        self.process = subprocess.Popen([OPTIONS.game] + list(args), cwd=self.folder, env=env,
                                         stdout=self.stdout, stderr=self.stderr)
         return self
 
@@ -341,6 +411,14 @@ class Game:
 
     def stop(self):
         """Ends the game if it still runs, and removes its folder."""
+        self.stop_process()
+        if self.process:
+            self.stdout.close()
+            self.stderr.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+    def stop_process(self):
+        """Ends the game if it still runs, keeping its folder for another start."""
         if self.process and self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
             try:
@@ -348,10 +426,6 @@ class Game:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
-        if self.process:
-            self.stdout.close()
-            self.stderr.close()
-        shutil.rmtree(self.folder, ignore_errors=True)
 
     def fail(self, what):
         """Raises an assertion with the last capture saved for a look."""
@@ -369,8 +443,18 @@ class Game:
     # Waiting for what the screen shows.
 
     def capture(self):
-        self.last_screen = capture()
-        return self.last_screen
+        """The game's picture at 320x240: the display, or the enlarged picture
+        scaled down when a layout is set, each game pixel checked to be a solid
+        block (a capture taken while a picture is being sent is taken again)."""
+        if self.layout is None:
+            self.last_screen = capture()
+            return self.last_screen
+        for _ in range(5):
+            screen, fault = capture_scaled(self.layout)
+            if screen:
+                self.last_screen = screen
+                return screen
+        self.fail('the picture at %r is not enlarged whole: %s' % (self.layout, fault))
 
     def wait_for(self, look, what, timeout=DEADLINE):
         """Captures until look(screen) gives a true value, and returns it."""
@@ -385,14 +469,14 @@ class Game:
             if time.monotonic() > end:
                 self.fail('timed out waiting for %s' % what)
 
-    def wait_for_window(self, timeout=DEADLINE):
+    def wait_for_window(self, timeout=DEADLINE, size='320x240'):
         end = time.monotonic() + timeout
         while time.monotonic() < end:
             if self.process.poll() is not None:
                 return False
             tree = subprocess.run(['xwininfo', '-root', '-tree'], stdout=subprocess.PIPE,
                                   stderr=subprocess.DEVNULL, text=True).stdout
-            if ' 320x240+' in tree:
+            if ' %s+' % size in tree:
                 return True
             time.sleep(0.05)
         self.fail('the game window did not appear')

@@ -60,12 +60,15 @@ class StartUp(unittest.TestCase):
             self.assertIsNone(game.message(), 'a message box without a display')
 
     def test_a_bitmap_that_cannot_be_made_ends_with_a_message_and_status_1(self):
-        # The bitmaps start-up makes, in order: the back buffer, then the
-        # store for the play field under the pause box.
+        # The bitmaps start-up makes, in order: the back buffer, the store for
+        # the play field under the pause box, then the presentation's copy of
+        # what the screen shows and its drawing picture (no strip at 1x).
         library = os.environ['QUASMOOR_FAIL_CREATE_BITMAP_LIBRARY']
         asan = os.environ.get('ASAN_OPTIONS')
         cases = ((1, 'Error creating the back buffer'),
-                 (2, "Error creating the pause box's background store"))
+                 (2, "Error creating the pause box's background store"),
+                 (3, "Error creating the presentation's pictures"),
+                 (4, "Error creating the presentation's pictures"))
         for call, first_line in cases:
             env = dict(os.environ, LD_PRELOAD=library, QUASMOOR_FAIL_CREATE_BITMAP=str(call),
                        # The sanitizer's runtime need not come first.

@@ -1,0 +1,169 @@
+// Setting the graphics mode from the player's choice and switching it while
+// the game runs. The picture stays 320x240; the presentation enlarges it.
+#include "app/display.h"
+
+#include <allegro.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "app/present.h"
+#include "app/startup_failure.h"
+
+namespace
+{
+
+constexpr int PICTURE_W = 320;
+constexpr int PICTURE_H = 240;
+// A mode change makes the server move the keyboard focus about; a focus loss
+// this soon after a switch is the switch's own, not the player's (70 ticks a second).
+constexpr int FOCUS_SETTLE_TICKS = 35;
+constexpr int SWITCH_ATTEMPTS = 3;
+constexpr int SWITCH_RETRY_MS = 100;
+
+DisplayOptions given_options;
+DisplayChoice chosen; // as the player asked, scale 0 meaning the largest
+int scale_in_use = 1;
+volatile int switch_asked = 0;
+volatile int focus_lost = 0;
+volatile int switched_at = 0;
+
+// The keyboard handler calls this for every key before it reaches the
+// buffer; returning 0 keeps the switch key from doing anything else.
+int catch_switch_key(int key)
+{
+    const int scancode = key >> 8;
+    const bool enter = scancode == KEY_ENTER || scancode == KEY_ENTER_PAD;
+    if (scancode == KEY_F11 || (enter && (key_shifts & KB_ALT_FLAG) != 0)) {
+        switch_asked = 1;
+        return 0;
+    }
+    return key;
+}
+END_OF_FUNCTION(catch_switch_key)
+
+void note_focus_lost()
+{
+    if (retrace_count - switched_at >= FOCUS_SETTLE_TICKS) {
+        focus_lost = 1;
+    }
+}
+END_OF_FUNCTION(note_focus_lost)
+
+// Sets the mode for a choice and starts presenting in it. False when the
+// library refused the mode.
+bool set_mode_for(const DisplayChoice &choice)
+{
+    int desktop_w = PICTURE_W;
+    int desktop_h = PICTURE_H;
+    if (get_desktop_resolution(&desktop_w, &desktop_h) != 0) {
+        desktop_w = PICTURE_W;
+        desktop_h = PICTURE_H;
+    }
+    const int fits = choice.windowed ? window_scale_fitting(desktop_w, desktop_h)
+                                     : full_screen_scale_fitting(desktop_w, desktop_h);
+    // A remembered or given scale larger than fits gives the largest that fits.
+    const int k = choice.scale == 0 ? fits : std::min(choice.scale, fits);
+    int w = PICTURE_W * k;
+    int h = PICTURE_H * k;
+    int card = GFX_AUTODETECT_WINDOWED;
+    if (!choice.windowed) {
+        card = GFX_AUTODETECT_FULLSCREEN;
+        // Scaled, the picture sits in the desktop's own resolution: no mode switch.
+        if (k > 1) {
+            w = desktop_w;
+            h = desktop_h;
+        }
+    }
+    set_color_depth(8);
+    if (set_gfx_mode(card, w, h, 0, 0) != 0) {
+        return false;
+    }
+    set_window_title("Quasmoor");
+    // A new mode forgets the switch callbacks; the game keeps running in the background.
+    set_display_switch_mode(SWITCH_BACKGROUND);
+    set_display_switch_callback(SWITCH_OUT, note_focus_lost);
+    switched_at = retrace_count;
+    scale_in_use = k;
+    return begin_presentation(k, (w - PICTURE_W * k) / 2, (h - PICTURE_H * k) / 2);
+}
+
+// A busy X server can refuse a new mode for a moment (a full-screen window
+// not yet mapped cannot take the keyboard): a switch tries a few times.
+bool set_mode_trying(const DisplayChoice &choice)
+{
+    for (int attempt = 1; attempt <= SWITCH_ATTEMPTS; ++attempt) {
+        if (set_mode_for(choice)) {
+            return true;
+        }
+        std::fprintf(stderr, "quasmoor: the %s mode was refused (%s)%s\n",
+                     choice.windowed ? "window" : "full-screen", allegro_error,
+                     attempt < SWITCH_ATTEMPTS ? ", trying again" : "");
+        rest(SWITCH_RETRY_MS);
+    }
+    return false;
+}
+
+} // namespace
+
+void set_display_options(const DisplayOptions &options)
+{
+    given_options = options;
+}
+
+bool open_display()
+{
+    chosen = apply_display_options(read_display_settings(), given_options);
+    if (given_options.mode_given || given_options.scale != 0) {
+        write_display_settings(chosen);
+    }
+    LOCK_FUNCTION(catch_switch_key);
+    LOCK_FUNCTION(note_focus_lost);
+    LOCK_VARIABLE(switch_asked);
+    LOCK_VARIABLE(focus_lost);
+    keyboard_callback = catch_switch_key;
+    if (set_mode_for(chosen)) {
+        return true;
+    }
+    // The mode the game always had, before any choice.
+    return set_mode_for(DisplayChoice{false, 1});
+}
+
+bool switch_display_if_asked()
+{
+    if (switch_asked == 0) {
+        return false;
+    }
+    switch_asked = 0;
+    DisplayChoice next = chosen;
+    next.windowed = !chosen.windowed;
+    if (set_mode_trying(next)) {
+        chosen = next;
+        // The file keeps the choice; a folder that cannot be written only loses that.
+        write_display_settings(chosen);
+    } else if (!set_mode_trying(chosen)) {
+        fail_startup("Error setting graphics mode", allegro_error);
+    }
+    show_remembered_picture();
+    forget_focus_loss();
+    return true;
+}
+
+DisplayChoice display_in_use()
+{
+    return DisplayChoice{chosen.windowed, scale_in_use};
+}
+
+bool take_focus_loss()
+{
+    if (focus_lost == 0) {
+        return false;
+    }
+    focus_lost = 0;
+    return true;
+}
+
+void forget_focus_loss()
+{
+    focus_lost = 0;
+}

@@ -1,0 +1,29 @@
+// The graphics mode: full screen or a window at the scale the player chose,
+// the switch between the two with Alt+Enter or F11, and the notice that the
+// window lost the keyboard.
+#pragma once
+
+#include "app/display_options.h"
+
+// Called by main before start-up with the command line's options.
+void set_display_options(const DisplayOptions &options);
+
+// Called once by init_system after the library and the keyboard start: reads
+// the settings file, lets the options override it (and remembers them there
+// when any were given), sets the mode and installs the switch key. False when
+// neither the chosen mode nor the 320x240 full-screen mode could be set.
+bool open_display();
+
+// Called wherever the game shows a picture, changes the palette or waits for
+// a key: performs a switch asked for with Alt+Enter or F11 since the last
+// call, showing the remembered picture again in its palette, and remembers
+// the new choice. True when it switched.
+bool switch_display_if_asked();
+
+// The choice in force, its scale resolved to the one in use.
+DisplayChoice display_in_use();
+
+// True once after the window lost the keyboard focus; play opens the pause
+// box then. forget_focus_loss drops a loss noticed outside play.
+bool take_focus_loss();
+void forget_focus_loss();

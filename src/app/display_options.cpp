@@ -1,0 +1,156 @@
+// The display options of the command line and the settings file that keeps
+// the last choice. Neither may stop the game from starting: a file that
+// cannot be read or makes no sense gives the defaults.
+#include "app/display_options.h"
+
+#include <allegro.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "app/whole_file.h"
+
+const char *const SETTINGS_FILE = "quasmoor.cfg";
+
+const char *const DISPLAY_USAGE = "Usage: quasmoor [--window | --fullscreen] [--scale N]";
+
+const char *const DISPLAY_HELP =
+    "  --fullscreen  fill the screen, the picture enlarged by the largest whole\n"
+    "                factor that fits (the default)\n"
+    "  --window      play in a window, enlarged as far as fits in nine tenths\n"
+    "                of the screen\n"
+    "  --scale N     enlarge the picture N times (1 and up; a scale larger than\n"
+    "                fits gives the largest that fits); --scale 1 --fullscreen\n"
+    "                asks for a 320x240 full-screen mode\n"
+    "The last choice is kept in quasmoor.cfg and used when no option is given.\n"
+    "Alt+Enter or F11 switches between window and full screen at any moment.\n";
+
+namespace
+{
+
+constexpr int PICTURE_W = 320;
+constexpr int PICTURE_H = 240;
+// A real settings file is a few dozen bytes; anything far larger is not one.
+constexpr size_t SETTINGS_LIMIT = 4096;
+constexpr const char *SECTION = "display";
+
+// A whole number from 1 to `largest`, digits only; 0 for anything else.
+int whole_number(const char *text, int largest)
+{
+    if (text == nullptr || *text == '\0') {
+        return 0;
+    }
+    long value = 0;
+    for (const char *c = text; *c != '\0'; ++c) {
+        if (*c < '0' || *c > '9') {
+            return 0;
+        }
+        value = value * 10 + (*c - '0');
+        if (value > largest) {
+            return 0;
+        }
+    }
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+bool parse_display_options(int argc, const char *const argv[], DisplayOptions &options,
+                           std::string &error)
+{
+    options = DisplayOptions{};
+    for (int n = 1; n < argc; ++n) {
+        const std::string option = argv[n];
+        if (option == "--window" || option == "--fullscreen") {
+            options.mode_given = true;
+            options.windowed = option == "--window";
+        } else if (option == "--scale") {
+            if (n + 1 >= argc) {
+                error = "--scale needs a number";
+                return false;
+            }
+            options.scale = whole_number(argv[++n], MAX_SCALE_OPTION);
+            if (options.scale == 0) {
+                error = std::string("--scale takes a whole number from 1 to ") +
+                        std::to_string(MAX_SCALE_OPTION) + ", not " + argv[n];
+                return false;
+            }
+        } else if (option == "--help") {
+            options.help = true;
+        } else {
+            error = "unknown option " + option;
+            return false;
+        }
+    }
+    return true;
+}
+
+int full_screen_scale_fitting(int desktop_w, int desktop_h)
+{
+    int k = std::min(desktop_w / PICTURE_W, desktop_h / PICTURE_H);
+    return k < 1 ? 1 : k;
+}
+
+int window_scale_fitting(int desktop_w, int desktop_h)
+{
+    int k = 1;
+    // Whole numbers only: 10 * size <= 9 * desktop.
+    while (10 * PICTURE_W * (k + 1) <= 9 * desktop_w && 10 * PICTURE_H * (k + 1) <= 9 * desktop_h) {
+        ++k;
+    }
+    return k;
+}
+
+DisplayChoice read_display_settings()
+{
+    DisplayChoice choice;
+    std::vector<uint8_t> bytes;
+    if (!read_whole_file(SETTINGS_FILE, SETTINGS_LIMIT, bytes) || bytes.empty()) {
+        return choice;
+    }
+    // The library parses a copy held in memory: it never writes a file back.
+    push_config_state();
+    set_config_data(reinterpret_cast<const char *>(bytes.data()), static_cast<int>(bytes.size()));
+    const char *mode = get_config_string(SECTION, "mode", "");
+    choice.windowed = std::strcmp(mode, "window") == 0;
+    choice.scale = whole_number(get_config_string(SECTION, "scale", ""), MAX_SCALE_OPTION);
+    pop_config_state();
+    return choice;
+}
+
+DisplayChoice apply_display_options(DisplayChoice remembered, const DisplayOptions &options)
+{
+    if (options.mode_given) {
+        remembered.windowed = options.windowed;
+    }
+    if (options.scale != 0) {
+        remembered.scale = options.scale;
+    }
+    return remembered;
+}
+
+bool write_display_settings(const DisplayChoice &choice)
+{
+    const std::string temporary = std::string(SETTINGS_FILE) + ".tmp";
+    FILE *file = std::fopen(temporary.c_str(), "w");
+    if (file == nullptr) {
+        return false;
+    }
+    bool written = std::fprintf(file, "[%s]\nmode = %s\n", SECTION,
+                                choice.windowed ? "window" : "fullscreen") > 0;
+    if (written && choice.scale != 0) {
+        written = std::fprintf(file, "scale = %d\n", choice.scale) > 0;
+    }
+    written = std::fflush(file) == 0 && written;
+    written = fsync(fileno(file)) == 0 && written;
+    written = std::fclose(file) == 0 && written;
+    if (!written || std::rename(temporary.c_str(), SETTINGS_FILE) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}

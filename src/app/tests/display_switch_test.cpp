@@ -1,0 +1,170 @@
+// The presentation and the switch of mode, in the game's own process: the
+// switch key is caught before the keyboard buffer, a switch sets the other
+// mode and shows the remembered picture in the palette of the moment, and a
+// scaled presentation keeps the screen equal to the enlarged picture through
+// frames and palette changes.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "app/display.h"
+#include "app/game_state.h"
+#include "app/present.h"
+#include "tests/support/picture_compare.h"
+#include "tests/support/test_support.h"
+
+namespace
+{
+
+void draw_pattern(BITMAP *picture, int seed)
+{
+    for (int y = 0; y < picture->h; ++y) {
+        for (int x = 0; x < picture->w; ++x) {
+            putpixel(picture, x, y, (x * 7 + y * 3 + seed) % 256);
+        }
+    }
+}
+
+void fill_palette(PALETTE palette, int seed)
+{
+    for (int n = 0; n < PAL_SIZE; ++n) {
+        palette[n] = RGB{static_cast<unsigned char>((n + seed) % 64),
+                         static_cast<unsigned char>((n / 4 + seed) % 64),
+                         static_cast<unsigned char>((n * 3) % 64), 0};
+    }
+}
+
+TEST(DisplaySwitch, TheSwitchKeysNeverReachTheBuffer)
+{
+    ASSERT_NE(keyboard_callback, nullptr);
+    struct KeyCase {
+        const char *name;
+        int key;
+        int shifts;
+        bool switches;
+    };
+    const KeyCase cases[] = {
+        {"F11", KEY_F11 << 8, 0, true},
+        {"Alt+Enter", KEY_ENTER << 8 | 13, KB_ALT_FLAG, true},
+        {"Alt+Enter on the keypad", KEY_ENTER_PAD << 8 | 13, KB_ALT_FLAG, true},
+        {"Enter", KEY_ENTER << 8 | 13, 0, false},
+        {"Ctrl+Enter", KEY_ENTER << 8 | 10, KB_CTRL_FLAG, false},
+        {"Alt+A", KEY_A << 8 | 'a', KB_ALT_FLAG, false},
+        {"F10", KEY_F10 << 8, 0, false},
+    };
+    for (const KeyCase &c : cases) {
+        key_shifts = c.shifts;
+        EXPECT_EQ(keyboard_callback(c.key), c.switches ? 0 : c.key) << c.name;
+        key_shifts = 0;
+        // Only a switch key asks for a switch; this one is carried out and undone.
+        EXPECT_EQ(switch_display_if_asked(), c.switches) << c.name;
+        if (c.switches) {
+            keyboard_callback(KEY_F11 << 8);
+            switch_display_if_asked();
+        }
+        EXPECT_FALSE(switch_display_if_asked()) << c.name << ": asked only once";
+    }
+}
+
+TEST(DisplaySwitch, ShowsTheRememberedPictureInThePaletteOfTheMoment)
+{
+    ASSERT_FALSE(display_in_use().windowed);
+    PALETTE palette;
+    fill_palette(palette, 5);
+    show_palette(palette);
+    draw_pattern(game.back_buffer, 11);
+    present_frame();
+    Picture picture = copy_of(game.back_buffer);
+    // The back buffer moves on without being shown: the switch shows what was shown.
+    clear_to_color(game.back_buffer, 3);
+
+    for (bool windowed : {true, false}) {
+        keyboard_callback(KEY_F11 << 8);
+        ASSERT_TRUE(switch_display_if_asked());
+        EXPECT_EQ(display_in_use().windowed, windowed);
+        EXPECT_EQ(display_in_use().scale, 1) << "the 320x240 desktop fits 1x only";
+        EXPECT_EQ(std::string(gfx_driver->name), windowed ? "X11 window" : "X11 fullscreen");
+        ASSERT_EQ(screen->w, 320);
+        EXPECT_EQ(first_difference(screen, picture.get()), "") << "windowed " << windowed;
+        PALETTE installed;
+        get_palette(installed);
+        EXPECT_EQ(palette_difference(installed, palette), "") << "windowed " << windowed;
+        EXPECT_EQ(read_file(SETTINGS_FILE),
+                  windowed ? "[display]\nmode = window\n" : "[display]\nmode = fullscreen\n");
+    }
+}
+
+// Presses F11 once from the library's timer, as a player would in the middle of a fade.
+volatile int switch_key_pressed = 0;
+void press_switch_key()
+{
+    if (switch_key_pressed == 0) {
+        switch_key_pressed = 1;
+        keyboard_callback(KEY_F11 << 8);
+    }
+}
+END_OF_FUNCTION(press_switch_key)
+
+TEST(DisplaySwitch, HappensInTheMiddleOfAFade)
+{
+    const bool windowed = display_in_use().windowed;
+    PALETTE palette;
+    fill_palette(palette, 9);
+    show_palette(black_palette);
+    draw_pattern(game.back_buffer, 4);
+    present_frame();
+    LOCK_FUNCTION(press_switch_key);
+    // A fade at speed 5 lasts about 400 ms; the key comes after 150.
+    install_int(press_switch_key, 150);
+    fade_in_palette(palette, 5);
+    remove_int(press_switch_key);
+    EXPECT_NE(display_in_use().windowed, windowed) << "no switch during the fade";
+    EXPECT_EQ(first_difference(screen, game.back_buffer), "");
+    PALETTE installed;
+    get_palette(installed);
+    EXPECT_EQ(palette_difference(installed, palette), "") << "the fade did not end at its palette";
+    // Back to the mode the other tests expect.
+    if (display_in_use().windowed != windowed) {
+        keyboard_callback(KEY_F11 << 8);
+        switch_display_if_asked();
+    }
+}
+
+TEST(DisplaySwitch, AScaledScreenFollowsThePicturesAndPalettes)
+{
+    // A memory screen of a 1024x768 desktop stands in for the mode's.
+    BITMAP *real_screen = screen;
+    Picture fake(create_bitmap(1024, 768));
+    clear_to_color(fake.get(), 0);
+    screen = fake.get();
+    ASSERT_TRUE(begin_presentation(3, 32, 24));
+
+    Picture expected(create_bitmap(1024, 768));
+    std::mt19937 random(7);
+    draw_pattern(game.back_buffer, 1);
+    for (int frame = 0; frame < 40; ++frame) {
+        if (frame == 20) {
+            // A new mode: the screen is black, the remembered picture is not.
+            clear_to_color(fake.get(), 0);
+            begin_presentation(3, 32, 24);
+        } else {
+            int x = static_cast<int>(random() % 320), y = static_cast<int>(random() % 240);
+            rectfill(game.back_buffer, x, y, x + 9, y + 3, static_cast<int>(random() % 256));
+        }
+        if (frame % 7 == 0) {
+            PALETTE palette;
+            fill_palette(palette, frame);
+            show_palette(palette);
+        }
+        present_frame();
+        clear_to_color(expected.get(), 0);
+        stretch_blit(game.back_buffer, expected.get(), 0, 0, 320, 240, 32, 24, 960, 720);
+        ASSERT_EQ(first_difference(screen, expected.get()), "") << "frame " << frame;
+    }
+    screen = real_screen;
+    ASSERT_TRUE(begin_presentation(1, 0, 0));
+    show_palette(game.game_palette);
+}
+
+} // namespace

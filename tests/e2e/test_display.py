@@ -1,0 +1,311 @@
+"""Full screen, the window and the switch between them, on the real binary
+under a display larger than the picture (tests/CMakeLists.txt runs this file
+on 1920x1080 and on 1280x1024): the picture fills the expected centred
+rectangle, each game pixel a solid block, and reads as the 1x picture of the
+same moment; Alt+Enter and F11 switch on every screen and change nothing
+else; the options, the settings file and the pause on a lost focus."""
+import re
+import subprocess
+import time
+import unittest
+
+import harness
+import screens
+
+SCORE = 777  # enough for a place in the default table
+
+# Display size -> the full-screen layout, and the window's scale.
+EXPECTED = {
+    (1920, 1080): (harness.Layout(4, 320, 60), 4),
+    (1280, 1024): (harness.Layout(4, 0, 32), 3),
+}
+
+
+def display_size():
+    info = subprocess.run(['xwininfo', '-root'], check=True, stdout=subprocess.PIPE,
+                          text=True).stdout
+    return (int(re.search(r'Width: (\d+)', info).group(1)),
+            int(re.search(r'Height: (\d+)', info).group(1)))
+
+
+def shown_windows():
+    """(id, name, width, height) of each mapped top-level window."""
+    tree = subprocess.run(['xwininfo', '-root', '-children'], check=True,
+                          stdout=subprocess.PIPE, text=True).stdout
+    found = []
+    for window in [line.split()[0] for line in tree.splitlines()
+                   if line.strip().startswith('0x')]:
+        info = subprocess.run(['xwininfo', '-id', window], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True).stdout
+        if 'IsViewable' not in info:
+            continue
+        name = re.search(r'xwininfo: Window id: \S+ (.*)', info).group(1)
+        found.append((window, name, int(re.search(r'Width: (\d+)', info).group(1)),
+                      int(re.search(r'Height: (\d+)', info).group(1))))
+    return found
+
+
+def the_mode():
+    """('window', id, width, height) when the game's window shows, ('full', id,
+    width, height) for a full-screen mode's window, else None."""
+    for window, name, width, height in shown_windows():
+        if name == '"Quasmoor"':
+            return ('window', window, width, height)
+        if name == '(has no name)':
+            return ('full', window, width, height)
+    return None
+
+
+def focus(window):
+    """Gives a window the keyboard; xdotool's complaints about the focus it
+    found before are harmless."""
+    subprocess.run(['xdotool', 'windowfocus', '--sync', window], stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=harness.DEADLINE)
+
+
+def root_window():
+    info = subprocess.run(['xwininfo', '-root'], check=True, stdout=subprocess.PIPE,
+                          text=True).stdout
+    return re.search(r'Window id: (\S+)', info).group(1)
+
+
+class Display(unittest.TestCase):
+    def setUp(self):
+        self.size = display_size()
+        if self.size not in EXPECTED:
+            self.fail('no expectations for a %dx%d display' % self.size)
+        self.full, self.window_scale = EXPECTED[self.size]
+
+    def centred(self, scale):
+        return harness.Layout(scale, (self.size[0] - 320 * scale) // 2,
+                              (self.size[1] - 240 * scale) // 2)
+
+    def start(self, name, args=(), files=None):
+        game = harness.Game('display-' + name, files=files)
+        self.addCleanup(game.stop)
+        game.start(args=args)
+        return game
+
+    def wait_for_mode(self, game, mode, layout, size=None):
+        """Waits until the mode shows, then reads the picture at that layout;
+        a window gets the keyboard, as a player's click would give it."""
+        end = time.monotonic() + harness.DEADLINE
+        while True:
+            shown = the_mode()
+            if shown and shown[0] == mode and (size is None or shown[2:] == size):
+                break
+            if time.monotonic() > end or game.process.poll() is not None:
+                game.fail('the %s mode did not show (%r) %s' % (mode, shown, game.output()[1][-3000:]))
+            time.sleep(0.05)
+        game.layout = layout
+        if mode == 'window':
+            focus(shown[1])
+        return shown
+
+    def press_switch(self, game, key, to_window):
+        """Presses a switch key until the other mode shows. On a loaded server a
+        key sent to the window now and then never reaches it (as a page's key
+        can be lost, see screens.press_until); it is sent again only after far
+        longer than a switch takes, so one switch is never taken for two."""
+        k = self.window_scale
+        mode, size = ('window', (320 * k, 240 * k)) if to_window else ('full', self.size)
+        for _ in range(3):
+            game.key(key)
+            end = time.monotonic() + 5.0
+            while time.monotonic() < end:
+                shown = the_mode()
+                if shown and shown[0] == mode and shown[2:] == size:
+                    break
+                time.sleep(0.05)
+            else:
+                continue
+            break
+        if to_window:
+            self.wait_for_mode(game, 'window', harness.Layout(k, 0, 0), size)
+        else:
+            self.wait_for_mode(game, 'full', self.full, self.size)
+
+    def switch(self, game, key, to_window, look, what):
+        """Presses a switch key and waits for the other mode, showing the same."""
+        before = game.capture()
+        self.press_switch(game, key, to_window)
+        seen = game.wait_for(look, '%s after %s' % (what, key))
+        time.sleep(0.3)
+        self.assertEqual(game.capture().rows, before.rows, '%s changed with %s' % (what, key))
+        return seen
+
+    def test_full_screen_fills_the_centred_rectangle(self):
+        game = self.start('full')
+        self.wait_for_mode(game, 'full', self.full, self.size)
+        reader, field = screens.MenuReader(game), screens.Field(game)
+        # The title picture read back at 1x, pixel for pixel, from solid blocks.
+        menu = screens.wait_for_menu(game, reader)
+        self.assertEqual(menu.highlight, 1)
+        self.assertEqual(harness.lit_outside(self.full), 0, 'lit pixels around the picture')
+        # The desktop's own resolution: the screen itself, the full-screen
+        # window's child, is as large as the desktop.
+        tree = subprocess.run(['xwininfo', '-root', '-tree'], check=True,
+                              stdout=subprocess.PIPE, text=True).stdout
+        self.assertEqual(tree.count(' %dx%d+0+0 ' % self.size), 2, tree)
+        screens.new_game(game, reader, field, menu)
+        self.assertEqual(harness.lit_outside(self.full), 0, 'lit pixels around the field')
+        self.assertFalse(os_exists(game, 'quasmoor.cfg'), 'a settings file without a choice')
+
+    def test_window_from_the_option_is_remembered(self):
+        k = self.window_scale
+        window = harness.Layout(k, 0, 0)
+        game = self.start('window', ['--window'])
+        self.wait_for_mode(game, 'window', window, (320 * k, 240 * k))
+        reader = screens.MenuReader(game)
+        menu = screens.wait_for_menu(game, reader)
+        self.assertEqual(game.read('quasmoor.cfg'), b'[display]\nmode = window\n')
+        screens.choose(game, reader, menu, 7)
+        self.assertEqual(game.wait_exit(), 0)
+
+        game.start()
+        self.wait_for_mode(game, 'window', window, (320 * k, 240 * k))
+        screens.wait_for_menu(game, reader)
+        game.stop_process()
+        game.start(args=['--fullscreen'])
+        self.wait_for_mode(game, 'full', self.full, self.size)
+        screens.wait_for_menu(game, reader)
+        self.assertEqual(game.read('quasmoor.cfg'), b'[display]\nmode = fullscreen\n')
+
+    def test_scale_option(self):
+        largest_window = self.window_scale
+        cases = [
+            (['--scale', '2'], 'full', self.centred(2), self.size),
+            # Exactly the 320x240 full-screen mode of a 320x240 desktop.
+            (['--scale', '1'], 'full', self.centred(1), self.size),
+            (['--scale', '2', '--window'], 'window', harness.Layout(2, 0, 0), (640, 480)),
+            # Larger than fits: the largest that fits.
+            (['--scale', '9'], 'full', self.full, self.size),
+            (['--window', '--scale', '9'], 'window', harness.Layout(largest_window, 0, 0),
+             (320 * largest_window, 240 * largest_window)),
+        ]
+        for args, mode, layout, size in cases:
+            with self.subTest(args=' '.join(args)):
+                game = self.start('scale', args)
+                self.wait_for_mode(game, mode, layout, size)
+                screens.wait_for_menu(game, screens.MenuReader(game))
+                if mode == 'full':
+                    self.assertEqual(harness.lit_outside(layout), 0)
+                self.assertIn(b'scale = %s\n' % args[args.index('--scale') + 1].encode(),
+                              game.read('quasmoor.cfg'))
+                game.stop()
+
+    def test_unknown_options_are_usage_errors(self):
+        for args in (['--bogus'], ['--scale'], ['--scale', '0'], ['--scale', 'two'],
+                     ['--window', 'extra']):
+            with self.subTest(args=' '.join(args)):
+                game = self.start('usage', args)
+                self.assertEqual(game.wait_exit(), 2)
+                stdout, stderr = game.output()
+                self.assertIn('Usage: quasmoor', stderr)
+                self.assertFalse(os_exists(game, 'quasmoor.cfg'))
+        game = self.start('help', ['--help'])
+        self.assertEqual(game.wait_exit(), 0)
+        stdout, _ = game.output()
+        for option in ('--window', '--fullscreen', '--scale N', 'Alt+Enter', 'F11',
+                       'quasmoor.cfg'):
+            self.assertIn(option, stdout)
+
+    def test_damaged_settings_file_gives_the_defaults(self):
+        damaged = [
+            ('bytes of no kind', b'\x00\xff\x13[[=\n\x80' * 9),
+            ('values out of range', b'[display]\nmode = sideways\nscale = 400000\n'),
+            ('a window too large to be one', b'[display]\nmode = window\n' + b'#' * 9000),
+            ('empty', b''),
+        ]
+        for name, content in damaged:
+            with self.subTest(case=name):
+                game = self.start('damaged', files={'quasmoor.cfg': content})
+                self.wait_for_mode(game, 'full', self.full, self.size)
+                screens.wait_for_menu(game, screens.MenuReader(game))
+                self.assertEqual(game.read('quasmoor.cfg'), content, 'the file was rewritten')
+                game.stop()
+
+    def test_switch_keys_on_the_menu_caption_play_and_pause(self):
+        game = self.start('switch')
+        self.wait_for_mode(game, 'full', self.full, self.size)
+        reader, field = screens.MenuReader(game), screens.Field(game)
+        menu = screens.wait_for_menu(game, reader)
+        menu = screens.move_highlight_to(game, reader, menu, 3)
+        for key, to_window in (('alt+Return', True), ('F11', False), ('F11', True)):
+            seen = self.switch(game, key, to_window, reader, 'the menu')
+            self.assertEqual((seen.states, seen.masks), (menu.states, menu.masks))
+        self.assertEqual(game.read('quasmoor.cfg'), b'[display]\nmode = window\n')
+        # The keys still move the highlight in the window; Enter chooses the entry.
+        menu = screens.move_highlight_to(game, reader, menu, 1)
+        screens.press_until(game, 'Return', lambda s: reader(s) is None, 'the menu')
+        game.wait_for(lambda s: field.caption_pixels(s) > 0, 'the level caption')
+        for key, to_window in (('F11', False), ('alt+Return', True)):
+            self.switch(game, key, to_window, lambda s: field.caption_pixels(s) > 0,
+                        'the caption')
+        screens.press_until(game, 'Return', lambda s: field.caption_pixels(s) == 0,
+                            'the level caption')
+        game.wait_for(field.playing, 'play to begin')
+        screens.move_ship(game, field, 'Right', 9)
+        ship = game.wait_for(field.ship_left, 'the ship')
+        for key, to_window in (('alt+Return', False), ('F11', True)):
+            self.press_switch(game, key, to_window)
+            # The first picture of the new mode: the ship has had no time to be hit.
+            game.wait_for(field.playing, 'play after %s' % key)
+            screen = game.last_screen
+            self.assertEqual(field.ship_left(screen), ship, 'the ship after %s' % key)
+            self.assertIsNone(field.pause_box(screen), 'paused by %s' % key)
+            self.assertTrue(field.playing(screen))
+        game.hold_until('p', field.pause_box, 'the pause box')
+        for key, to_window in (('F11', False), ('alt+Return', True)):
+            self.switch(game, key, to_window, field.pause_box, 'the pause box')
+        screens.press_until(game, 'space', lambda s: not field.pause_box(s), 'the pause box')
+        game.wait_for(field.playing, 'play after the pause')
+
+    def test_switch_keys_on_the_story_name_entry_and_table(self):
+        game = harness.Game('display-name')
+        self.addCleanup(game.stop)
+        game.layout = self.full
+        _, field = screens.start_a_lost_game(game, SCORE)
+        story = screens.game_over_story(field.palette)
+        for key, to_window in (('F11', True), ('alt+Return', False)):
+            self.switch(game, key, to_window, story, 'the game-over story')
+        screens.press_until(game, 'Return', lambda s: not story(s), 'the game-over story')
+        typed = screens.typed_name(field.palette)
+        game.wait_for(screens.name_entry(field.palette), 'the name entry')
+        game.key('a', 'b')
+        name = game.wait_for(typed, 'the name "ab"')
+        for key, to_window in (('alt+Return', True), ('F11', False)):
+            self.assertEqual(self.switch(game, key, to_window, typed, 'the name'), name)
+        game.key('c', 'Return')
+        screens.cycling_table(game)
+        self.assertIn(('abc', SCORE), screens.read_scores(game))
+        self.press_switch(game, 'F11', True)
+        screens.cycling_table(game)
+
+    def test_losing_the_focus_in_play_opens_the_pause_box(self):
+        k = self.window_scale
+        game = self.start('focus', ['--window'])
+        self.wait_for_mode(game, 'window', harness.Layout(k, 0, 0), (320 * k, 240 * k))
+        reader, field = screens.MenuReader(game), screens.Field(game)
+        screens.new_game(game, reader, field)
+        time.sleep(1.0)
+        self.assertIsNone(field.pause_box(game.capture()), 'paused before the focus went')
+        focus(root_window())
+        game.wait_for(field.pause_box, 'the pause box after the focus went')
+        focus(the_mode()[1])
+        screens.press_until(game, 'space', lambda s: not field.pause_box(s), 'the pause box')
+        game.wait_for(field.playing, 'play after the pause')
+        time.sleep(1.0)
+        self.assertIsNone(field.pause_box(game.capture()), 'paused again with the focus back')
+
+
+def os_exists(game, name):
+    try:
+        game.read(name)
+        return True
+    except FileNotFoundError:
+        return False
+
+
+if __name__ == '__main__':
+    harness.main()
