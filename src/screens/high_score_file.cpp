@@ -27,18 +27,6 @@ bool holds_a_word(FILE *file)
     return c != EOF;
 }
 
-bool write_rows(FILE *file, const HighScoreTable &rows)
-{
-    for (int i = 1; i <= HIGH_SCORE_ROWS; ++i) {
-        // The name is plain text, never a format.
-        if (std::fputs(rows[i].name, file) == EOF || std::fputc('\n', file) == EOF ||
-            std::fprintf(file, "%ld\n", static_cast<long>(rows[i].score)) < 0) {
-            return false;
-        }
-    }
-    return std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-}
-
 } // namespace
 
 void read_line(FILE *file, char *destination)
@@ -95,6 +83,29 @@ void read_high_score_rows(FILE *file, HighScoreTable &rows)
     }
 }
 
+bool read_high_score_stream(FILE *file, HighScoreTable &rows)
+{
+    if (!holds_a_word(file)) {
+        return false;
+    }
+    std::rewind(file);
+    read_high_score_rows(file, rows);
+    clear_row(rows[CANDIDATE_ROW]);
+    return true;
+}
+
+bool write_high_score_rows(FILE *file, const HighScoreTable &rows)
+{
+    for (int i = 1; i <= HIGH_SCORE_ROWS; ++i) {
+        // The name is plain text, never a format.
+        if (std::fputs(rows[i].name, file) == EOF || std::fputc('\n', file) == EOF ||
+            std::fprintf(file, "%ld\n", static_cast<long>(rows[i].score)) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void fill_default_rows(HighScoreTable &rows)
 {
     for (int i = 1; i <= HIGH_SCORE_ROWS; ++i) {
@@ -118,16 +129,12 @@ bool load_high_score_table(HighScoreTable &rows)
         fill_default_rows(rows);
         return false;
     }
-    if (!holds_a_word(file)) {
-        std::fclose(file);
+    const bool read = read_high_score_stream(file, rows);
+    std::fclose(file);
+    if (!read) {
         fill_default_rows(rows);
         write_high_score_table(rows);
-        return true;
     }
-    std::rewind(file);
-    read_high_score_rows(file, rows);
-    std::fclose(file);
-    clear_row(rows[CANDIDATE_ROW]);
     return true;
 }
 
@@ -140,7 +147,8 @@ bool write_high_score_table(const HighScoreTable &rows)
     if (file == nullptr) {
         return false;
     }
-    bool written = write_rows(file, rows);
+    bool written =
+        write_high_score_rows(file, rows) && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
     if (std::fclose(file) != 0) {
         written = false;
     }

@@ -71,6 +71,15 @@ int32_t score_from_text(const char *text);
 // name with score 0. Safe on any bytes; the fuzz target calls this.
 void read_high_score_rows(FILE *file, HighScoreTable &rows);
 
+// Reads rows 1..15 from an open file, or a stream in memory, as both screens
+// do, and empties row 16. Returns false, reading nothing, when it holds no
+// word at all: the caller puts the default table in its place.
+bool read_high_score_stream(FILE *file, HighScoreTable &rows);
+
+// Writes rows 1..15 as the file holds them, a name line and a score line
+// each; false when a row could not be written. Flushing is the caller's.
+bool write_high_score_rows(FILE *file, const HighScoreTable &rows);
+
 // Rows 1..15 become the default table; row 16 is emptied.
 void fill_default_rows(HighScoreTable &rows);
 
