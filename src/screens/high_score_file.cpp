@@ -8,6 +8,8 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "app/file_replace.h"
+
 namespace
 {
 
@@ -140,10 +142,13 @@ bool load_high_score_table(HighScoreTable &rows)
 
 bool write_high_score_table(const HighScoreTable &rows)
 {
-    // A leftover from an interrupted write is stale; "x" refuses to follow
-    // anything that still stands in the temporary file's place.
-    std::remove(HIGH_SCORE_TEMP_FILE);
-    FILE *file = std::fopen(HIGH_SCORE_TEMP_FILE, "wx");
+    // Through the player's links to the file they lead to, keeping its bits.
+    FileReplacement replacement;
+    if (!begin_file_replacement(HIGH_SCORE_FILE, HIGH_SCORE_TEMP_SUFFIX, replacement)) {
+        return false;
+    }
+    // "x" refuses to follow anything that still stands in the temporary's place.
+    FILE *file = std::fopen(replacement.temporary.c_str(), "wx");
     if (file == nullptr) {
         return false;
     }
@@ -152,8 +157,8 @@ bool write_high_score_table(const HighScoreTable &rows)
     if (std::fclose(file) != 0) {
         written = false;
     }
-    if (!written || std::rename(HIGH_SCORE_TEMP_FILE, HIGH_SCORE_FILE) != 0) {
-        std::remove(HIGH_SCORE_TEMP_FILE);
+    if (!written || !keep_target_mode(replacement) || !put_replacement_in_place(replacement)) {
+        abandon_file_replacement(replacement);
         return false;
     }
     return true;

@@ -8,7 +8,9 @@
 #include <cstdio>
 
 constexpr const char *HIGH_SCORE_FILE = "hiscores.lst";
-// Written first and renamed over HIGH_SCORE_FILE once complete.
+// Written first, beside the file the name leads to, and renamed over it once
+// complete: HIGH_SCORE_TEMP_FILE when the table is a plain file here.
+constexpr const char *HIGH_SCORE_TEMP_SUFFIX = ".new";
 constexpr const char *HIGH_SCORE_TEMP_FILE = "hiscores.lst.new";
 
 constexpr int HIGH_SCORE_ROWS = 15;
@@ -89,8 +91,10 @@ void fill_default_rows(HighScoreTable &rows);
 // then the defaults, and the caller must not write them over the file.
 bool load_high_score_table(HighScoreTable &rows);
 
-// Writes rows 1..15 through a temporary file renamed into place. Returns
-// false, leaving the old file as it was, when any step fails.
+// Writes rows 1..15 through a temporary file renamed into place, beside the
+// file that a symbolic link "hiscores.lst" leads to, with that file's
+// permission bits. Returns false, leaving the old file (and any link to it)
+// as it was, when any step fails.
 bool write_high_score_table(const HighScoreTable &rows);
 
 // Highest score first over rows 1..16: sixteen passes of neighbour swaps in
