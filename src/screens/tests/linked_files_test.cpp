@@ -36,13 +36,13 @@ using LinkedFiles = HighScoreFixture;
 
 // How the player arranged a file before the game writes it.
 enum class Layout {
-    link,           // a link to a file in another folder
-    chain,          // a relative link to a relative link to that file
-    plain,          // a plain file here, with bits of its own
-    link_to_new,    // a link to a file not yet made, in a folder that exists
-    dangling,       // a link into a folder that does not exist
-    locked_folder,  // a link to a file in a folder that cannot be written
-    loop,           // a link to itself
+    link,          // a link to a file in another folder
+    chain,         // a relative link to a relative link to that file
+    plain,         // a plain file here, with bits of its own
+    link_to_new,   // a link to a file not yet made, in a folder that exists
+    dangling,      // a link into a folder that does not exist
+    locked_folder, // a link to a file in a folder that cannot be written
+    loop,          // a link to itself
 };
 
 enum class Action { score, save, continue_game };
@@ -277,8 +277,8 @@ TEST_F(LinkedFiles, WritesGoThroughLinksAndKeepTheBitsOrLoseNothing)
             save_game();
             if (write_succeeds(c.layout)) {
                 const std::string save = read_file("game.sav");
-                EXPECT_TRUE(saved_game_bytes_valid(
-                    reinterpret_cast<const uint8_t *>(save.data()), save.size()))
+                EXPECT_TRUE(saved_game_bytes_valid(reinterpret_cast<const uint8_t *>(save.data()),
+                                                   save.size()))
                     << "the saved game read through its link";
                 EXPECT_TRUE(eight_bit_picture_loadable("dump.scr", 320, 240))
                     << "the picture read through its link";
