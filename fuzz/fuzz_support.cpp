@@ -8,18 +8,46 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "app/game_state.h"
 #include "app/sprites.h"
 #include "app/startup.h"
 
+namespace
+{
+
+std::string private_folder;
+
+void remove_private_folder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(private_folder, ignored);
+}
+
+// Every run writes a file, and a disk's file system flushes a file that is
+// truncated and written again at its close: a memory file system, where the
+// machine has one, keeps that from setting the pace.
+std::string make_private_folder()
+{
+    for (const char *base : {"/dev/shm", "/tmp"}) {
+        std::string folder = std::string(base) + "/quasmoor-fuzz.XXXXXX";
+        if (mkdtemp(folder.data()) != nullptr) {
+            return folder;
+        }
+    }
+    std::perror("mkdtemp");
+    std::exit(2);
+}
+
+} // namespace
+
 void start_fuzz_game()
 {
-    char folder[] = "/tmp/quasmoor-fuzz.XXXXXX";
-    if (mkdtemp(folder) == nullptr) {
-        std::perror("mkdtemp");
-        std::exit(2);
-    }
+    const std::string folder = make_private_folder();
+    private_folder = folder;
+    std::atexit(remove_private_folder); // a crash keeps it, with what the run left
     for (const auto &entry : std::filesystem::directory_iterator(QUASMOOR_RUN_DIR)) {
         if (entry.path().filename() != "quasmoor") {
             std::filesystem::copy(entry.path(),

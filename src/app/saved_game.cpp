@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <unistd.h>
 
+#include "app/file_replace.h"
 #include "app/game_state.h"
 #include "app/picture_check.h"
 #include "app/saved_game_bytes.h"
@@ -21,11 +22,11 @@ namespace
 
 constexpr const char *SAVE_FILE = "game.sav";
 constexpr const char *PICTURE_FILE = "dump.scr";
-// Each file is written whole under a second name in the same folder and then
-// renamed over the old one, so a failed or interrupted save never leaves a
-// half-written file where a whole one was.
-constexpr const char *SAVE_TEMP_FILE = "game.sav.tmp";
-constexpr const char *PICTURE_TEMP_FILE = "dump.scr.tmp";
+// Each file is written whole under a second name beside the file its name
+// leads to (through the player's links) and then renamed over the old one,
+// so a failed or interrupted save never leaves a half-written file where a
+// whole one was.
+constexpr const char *TEMP_SUFFIX = ".tmp";
 
 bool sync_file(const char *name)
 {
@@ -105,18 +106,22 @@ void save_game()
 {
     std::array<uint8_t, SAVED_GAME_SIZE> bytes;
     encode_saved_game(bytes.data());
-    // Both files are written whole before either replaces its old one, and the
-    // game itself goes last, so a failed or interrupted write keeps the
-    // previous save. (Only a rename failing between the two would pair the
-    // new picture with the old game.)
-    if (write_picture(PICTURE_TEMP_FILE) &&
-        write_bytes(SAVE_TEMP_FILE, bytes.data(), bytes.size()) &&
-        std::rename(PICTURE_TEMP_FILE, PICTURE_FILE) == 0 &&
-        std::rename(SAVE_TEMP_FILE, SAVE_FILE) == 0) {
+    FileReplacement picture;
+    FileReplacement save;
+    // Both files are written whole, with their old bits, before either
+    // replaces its old one, and the game itself goes last, so a failed or
+    // interrupted write keeps the previous save. (Only a rename failing
+    // between the two would pair the new picture with the old game.)
+    if (begin_file_replacement(PICTURE_FILE, TEMP_SUFFIX, picture) &&
+        begin_file_replacement(SAVE_FILE, TEMP_SUFFIX, save) &&
+        write_picture(picture.temporary.c_str()) &&
+        write_bytes(save.temporary.c_str(), bytes.data(), bytes.size()) &&
+        keep_target_mode(picture) && keep_target_mode(save) && put_replacement_in_place(picture) &&
+        put_replacement_in_place(save)) {
         return;
     }
-    unlink(PICTURE_TEMP_FILE);
-    unlink(SAVE_TEMP_FILE);
+    abandon_file_replacement(picture);
+    abandon_file_replacement(save);
 }
 
 void clear_saved_game()

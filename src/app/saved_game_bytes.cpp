@@ -3,6 +3,7 @@
 #include "app/saved_game_bytes.h"
 
 #include <array>
+#include <cstring>
 
 #include "app/game_state.h"
 
@@ -11,10 +12,13 @@ namespace
 
 int32_t read_le32(const uint8_t *at)
 {
-    uint32_t bits = 0;
-    for (size_t i = 0; i < 4; ++i) {
-        bits |= static_cast<uint32_t>(at[i]) << (8 * i);
-    }
+    // One load of the four bytes, then put together in their order: the check
+    // decodes a whole file at every look, and under a fuzzer's instrumentation
+    // four separate reads of the file cost four times the checks.
+    uint8_t b[4];
+    std::memcpy(b, at, sizeof b);
+    const uint32_t bits = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
+                          static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
     return static_cast<int32_t>(bits);
 }
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "app/file_replace.h"
+
 namespace
 {
 
@@ -25,18 +27,6 @@ bool holds_a_word(FILE *file)
         c = std::fgetc(file);
     }
     return c != EOF;
-}
-
-bool write_rows(FILE *file, const HighScoreTable &rows)
-{
-    for (int i = 1; i <= HIGH_SCORE_ROWS; ++i) {
-        // The name is plain text, never a format.
-        if (std::fputs(rows[i].name, file) == EOF || std::fputc('\n', file) == EOF ||
-            std::fprintf(file, "%ld\n", static_cast<long>(rows[i].score)) < 0) {
-            return false;
-        }
-    }
-    return std::fflush(file) == 0 && fsync(fileno(file)) == 0;
 }
 
 } // namespace
@@ -95,6 +85,29 @@ void read_high_score_rows(FILE *file, HighScoreTable &rows)
     }
 }
 
+bool read_high_score_stream(FILE *file, HighScoreTable &rows)
+{
+    if (!holds_a_word(file)) {
+        return false;
+    }
+    std::rewind(file);
+    read_high_score_rows(file, rows);
+    clear_row(rows[CANDIDATE_ROW]);
+    return true;
+}
+
+bool write_high_score_rows(FILE *file, const HighScoreTable &rows)
+{
+    for (int i = 1; i <= HIGH_SCORE_ROWS; ++i) {
+        // The name is plain text, never a format.
+        if (std::fputs(rows[i].name, file) == EOF || std::fputc('\n', file) == EOF ||
+            std::fprintf(file, "%ld\n", static_cast<long>(rows[i].score)) < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void fill_default_rows(HighScoreTable &rows)
 {
     for (int i = 1; i <= HIGH_SCORE_ROWS; ++i) {
@@ -118,34 +131,34 @@ bool load_high_score_table(HighScoreTable &rows)
         fill_default_rows(rows);
         return false;
     }
-    if (!holds_a_word(file)) {
-        std::fclose(file);
+    const bool read = read_high_score_stream(file, rows);
+    std::fclose(file);
+    if (!read) {
         fill_default_rows(rows);
         write_high_score_table(rows);
-        return true;
     }
-    std::rewind(file);
-    read_high_score_rows(file, rows);
-    std::fclose(file);
-    clear_row(rows[CANDIDATE_ROW]);
     return true;
 }
 
 bool write_high_score_table(const HighScoreTable &rows)
 {
-    // A leftover from an interrupted write is stale; "x" refuses to follow
-    // anything that still stands in the temporary file's place.
-    std::remove(HIGH_SCORE_TEMP_FILE);
-    FILE *file = std::fopen(HIGH_SCORE_TEMP_FILE, "wx");
+    // Through the player's links to the file they lead to, keeping its bits.
+    FileReplacement replacement;
+    if (!begin_file_replacement(HIGH_SCORE_FILE, HIGH_SCORE_TEMP_SUFFIX, replacement)) {
+        return false;
+    }
+    // "x" refuses to follow anything that still stands in the temporary's place.
+    FILE *file = std::fopen(replacement.temporary.c_str(), "wx");
     if (file == nullptr) {
         return false;
     }
-    bool written = write_rows(file, rows);
+    bool written =
+        write_high_score_rows(file, rows) && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
     if (std::fclose(file) != 0) {
         written = false;
     }
-    if (!written || std::rename(HIGH_SCORE_TEMP_FILE, HIGH_SCORE_FILE) != 0) {
-        std::remove(HIGH_SCORE_TEMP_FILE);
+    if (!written || !keep_target_mode(replacement) || !put_replacement_in_place(replacement)) {
+        abandon_file_replacement(replacement);
         return false;
     }
     return true;

@@ -8,7 +8,9 @@
 #include <cstdio>
 
 constexpr const char *HIGH_SCORE_FILE = "hiscores.lst";
-// Written first and renamed over HIGH_SCORE_FILE once complete.
+// Written first, beside the file the name leads to, and renamed over it once
+// complete: HIGH_SCORE_TEMP_FILE when the table is a plain file here.
+constexpr const char *HIGH_SCORE_TEMP_SUFFIX = ".new";
 constexpr const char *HIGH_SCORE_TEMP_FILE = "hiscores.lst.new";
 
 constexpr int HIGH_SCORE_ROWS = 15;
@@ -71,6 +73,15 @@ int32_t score_from_text(const char *text);
 // name with score 0. Safe on any bytes; the fuzz target calls this.
 void read_high_score_rows(FILE *file, HighScoreTable &rows);
 
+// Reads rows 1..15 from an open file, or a stream in memory, as both screens
+// do, and empties row 16. Returns false, reading nothing, when it holds no
+// word at all: the caller puts the default table in its place.
+bool read_high_score_stream(FILE *file, HighScoreTable &rows);
+
+// Writes rows 1..15 as the file holds them, a name line and a score line
+// each; false when a row could not be written. Flushing is the caller's.
+bool write_high_score_rows(FILE *file, const HighScoreTable &rows);
+
 // Rows 1..15 become the default table; row 16 is emptied.
 void fill_default_rows(HighScoreTable &rows);
 
@@ -80,8 +91,10 @@ void fill_default_rows(HighScoreTable &rows);
 // then the defaults, and the caller must not write them over the file.
 bool load_high_score_table(HighScoreTable &rows);
 
-// Writes rows 1..15 through a temporary file renamed into place. Returns
-// false, leaving the old file as it was, when any step fails.
+// Writes rows 1..15 through a temporary file renamed into place, beside the
+// file that a symbolic link "hiscores.lst" leads to, with that file's
+// permission bits. Returns false, leaving the old file (and any link to it)
+// as it was, when any step fails.
 bool write_high_score_table(const HighScoreTable &rows);
 
 // Highest score first over rows 1..16: sixteen passes of neighbour swaps in
