@@ -4,7 +4,6 @@
 #include "app/display_options.h"
 
 #include <allegro.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "app/file_replace.h"
 #include "app/whole_file.h"
 
 const char *const SETTINGS_FILE = "quasmoor.cfg";
@@ -135,22 +135,13 @@ DisplayChoice apply_display_options(DisplayChoice remembered, const DisplayOptio
 
 bool write_display_settings(const DisplayChoice &choice)
 {
-    const std::string temporary = std::string(SETTINGS_FILE) + ".tmp";
-    FILE *file = std::fopen(temporary.c_str(), "w");
-    if (file == nullptr) {
-        return false;
-    }
-    bool written = std::fprintf(file, "[%s]\nmode = %s\n", SECTION,
-                                choice.windowed ? "window" : "fullscreen") > 0;
-    if (written && choice.scale != 0) {
-        written = std::fprintf(file, "scale = %d\n", choice.scale) > 0;
-    }
-    written = std::fflush(file) == 0 && written;
-    written = fsync(fileno(file)) == 0 && written;
-    written = std::fclose(file) == 0 && written;
-    if (!written || std::rename(temporary.c_str(), SETTINGS_FILE) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    // As the player's other files: through their links, keeping their bits.
+    return replace_file(SETTINGS_FILE, ".tmp", [&choice](FILE *file) {
+        bool written = std::fprintf(file, "[%s]\nmode = %s\n", SECTION,
+                                    choice.windowed ? "window" : "fullscreen") > 0;
+        if (written && choice.scale != 0) {
+            written = std::fprintf(file, "scale = %d\n", choice.scale) > 0;
+        }
+        return written;
+    });
 }

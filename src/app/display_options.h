@@ -50,5 +50,7 @@ DisplayChoice read_display_settings();
 DisplayChoice apply_display_options(DisplayChoice remembered, const DisplayOptions &options);
 
 // Writes the choice to the settings file through a temporary file renamed
-// into place. False when it could not be written; the old file is then kept.
+// into place, following the file's links and keeping its bits as the other
+// files the player keeps. False when it could not be written; the old file
+// is then kept.
 bool write_display_settings(const DisplayChoice &choice);

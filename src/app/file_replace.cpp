@@ -84,3 +84,25 @@ void abandon_file_replacement(const FileReplacement &replacement)
         unlink(replacement.temporary.c_str());
     }
 }
+
+bool replace_file(const char *name, const char *suffix, const std::function<bool(FILE *)> &write)
+{
+    FileReplacement replacement;
+    if (!begin_file_replacement(name, suffix, replacement)) {
+        return false;
+    }
+    // "x" refuses to follow anything that still stands in the temporary's place.
+    FILE *file = std::fopen(replacement.temporary.c_str(), "wx");
+    if (file == nullptr) {
+        return false;
+    }
+    bool written = write(file) && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
+    if (std::fclose(file) != 0) {
+        written = false;
+    }
+    if (!written || !keep_target_mode(replacement) || !put_replacement_in_place(replacement)) {
+        abandon_file_replacement(replacement);
+        return false;
+    }
+    return true;
+}

@@ -3,6 +3,8 @@
 // its symbolic links, take that file's permission bits, and are renamed over it.
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <string>
 #include <sys/types.h>
 
@@ -31,3 +33,9 @@ bool put_replacement_in_place(const FileReplacement &replacement);
 
 // Removes the temporary after a failed step; the target is left as it was.
 void abandon_file_replacement(const FileReplacement &replacement);
+
+// The whole replacement for a file written as text or bytes: `write` fills
+// the temporary, which is then synced, given the old bits and renamed over
+// the target. On any failure the temporary is removed and the target is left
+// as it was. Returns whether the new contents are in place.
+bool replace_file(const char *name, const char *suffix, const std::function<bool(FILE *)> &write);

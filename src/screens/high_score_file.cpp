@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <unistd.h>
 
 #include "app/file_replace.h"
 
@@ -143,25 +142,8 @@ bool load_high_score_table(HighScoreTable &rows)
 bool write_high_score_table(const HighScoreTable &rows)
 {
     // Through the player's links to the file they lead to, keeping its bits.
-    FileReplacement replacement;
-    if (!begin_file_replacement(HIGH_SCORE_FILE, HIGH_SCORE_TEMP_SUFFIX, replacement)) {
-        return false;
-    }
-    // "x" refuses to follow anything that still stands in the temporary's place.
-    FILE *file = std::fopen(replacement.temporary.c_str(), "wx");
-    if (file == nullptr) {
-        return false;
-    }
-    bool written =
-        write_high_score_rows(file, rows) && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
-    if (std::fclose(file) != 0) {
-        written = false;
-    }
-    if (!written || !keep_target_mode(replacement) || !put_replacement_in_place(replacement)) {
-        abandon_file_replacement(replacement);
-        return false;
-    }
-    return true;
+    return replace_file(HIGH_SCORE_FILE, HIGH_SCORE_TEMP_SUFFIX,
+                        [&rows](FILE *file) { return write_high_score_rows(file, rows); });
 }
 
 void sort_high_score_rows(HighScoreTable &rows)

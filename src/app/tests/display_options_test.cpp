@@ -3,9 +3,11 @@
 // back, damaged, out of range and written over.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -163,6 +165,28 @@ TEST(DisplayOptions, OptionsOverrideTheFileAndAreWrittenBack)
     }
 }
 
+TEST(DisplayOptions, TheSettingsFileKeptElsewhereStaysALinkWithItsBits)
+{
+    std::remove(SETTINGS_FILE);
+    ASSERT_EQ(mkdir("shared-settings", 0755), 0);
+    write_file("shared-settings/quasmoor.cfg", "[display]\nmode = window\n");
+    ASSERT_EQ(chmod("shared-settings/quasmoor.cfg", 0640), 0);
+    ASSERT_EQ(symlink("shared-settings/quasmoor.cfg", SETTINGS_FILE), 0);
+    ASSERT_TRUE(write_display_settings(DisplayChoice{false, 3}));
+    struct stat link_status;
+    ASSERT_EQ(lstat(SETTINGS_FILE, &link_status), 0);
+    EXPECT_TRUE(S_ISLNK(link_status.st_mode)) << "the link is replaced by a plain file";
+    struct stat status;
+    ASSERT_EQ(stat("shared-settings/quasmoor.cfg", &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    DisplayChoice read = read_display_settings();
+    EXPECT_FALSE(read.windowed);
+    EXPECT_EQ(read.scale, 3);
+    std::remove(SETTINGS_FILE);
+    std::remove("shared-settings/quasmoor.cfg");
+    rmdir("shared-settings");
+}
+
 TEST(DisplayOptions, AFailedWriteKeepsTheOldFile)
 {
     const std::string old = "[display]\nmode = window\nscale = 2\n";
@@ -173,11 +197,19 @@ TEST(DisplayOptions, AFailedWriteKeepsTheOldFile)
     EXPECT_FALSE(write_display_settings(DisplayChoice{false, 4}));
     EXPECT_EQ(read_file(SETTINGS_FILE), old);
     rmdir(temporary.c_str());
-    // A temporary file on a full disk: its bytes cannot be written out.
-    ASSERT_EQ(symlink("/dev/full", temporary.c_str()), 0);
-    EXPECT_FALSE(write_display_settings(DisplayChoice{false, 4}));
+    // A disk that takes no more bytes: the temporary's cannot be written out.
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit tiny = before;
+    tiny.rlim_cur = 4;
+    void (*was)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
+    const bool written = write_display_settings(DisplayChoice{false, 4});
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, was);
+    EXPECT_FALSE(written);
     EXPECT_EQ(read_file(SETTINGS_FILE), old);
-    std::remove(temporary.c_str());
+    EXPECT_FALSE(file_exists(temporary)) << "the half-written temporary is removed";
     std::remove(SETTINGS_FILE);
 }
 
