@@ -111,7 +111,10 @@ class Display(unittest.TestCase):
         mode, size = ('window', (320 * k, 240 * k)) if to_window else ('full', self.size)
         for _ in range(3):
             game.key(key)
-            end = time.monotonic() + 5.0
+            # Long enough for a slow switch (a sanitizer build on a loaded
+            # machine): a key sent again while one is under way can reach the
+            # new window without the Alt pressed before it.
+            end = time.monotonic() + 15.0
             while time.monotonic() < end:
                 shown = the_mode()
                 if shown and shown[0] == mode and shown[2:] == size:
@@ -261,6 +264,44 @@ class Display(unittest.TestCase):
         screens.press_until(game, 'space', lambda s: not field.pause_box(s), 'the pause box')
         game.wait_for(field.playing, 'play after the pause')
 
+    def test_a_switch_key_held_through_the_switch_does_nothing_else(self):
+        """A player holds Alt+Enter or F11 for a moment: the new window gets the
+        keyboard while the key is still down, and the server reports it pressed
+        there. That press neither chooses the menu entry nor switches back."""
+        game = self.start('held')
+        self.wait_for_mode(game, 'full', self.full, self.size)
+        reader = screens.MenuReader(game)
+        menu = screens.wait_for_menu(game, reader)
+        k = self.window_scale
+        window_size = (320 * k, 240 * k)
+        for keys, to_window in ((('alt', 'Return'), True), (('F11',), False),
+                                (('F11',), True)):
+            for name in keys:
+                game.key_down(name)
+            end = time.monotonic() + harness.DEADLINE
+            wanted = ('window', window_size) if to_window else ('full', self.size)
+            while True:
+                shown = the_mode()
+                if shown and (shown[0], shown[2:]) == wanted:
+                    break
+                if time.monotonic() > end:
+                    game.fail('no switch for %s held (%r)' % ('+'.join(keys), shown))
+                time.sleep(0.02)
+            if to_window:
+                focus(shown[1])  # as a window manager gives a new window the keyboard
+            time.sleep(0.3)
+            for name in reversed(keys):
+                game.key_up(name)
+            time.sleep(1.0)
+            shown = the_mode()
+            self.assertEqual((shown[0], shown[2:]), wanted,
+                             'one switch for %s held' % '+'.join(keys))
+            layout = harness.Layout(k, 0, 0) if to_window else self.full
+            self.wait_for_mode(game, wanted[0], layout, wanted[1])
+            seen = game.wait_for(reader, 'the menu after %s held' % '+'.join(keys))
+            self.assertEqual((seen.states, seen.masks), (menu.states, menu.masks),
+                             'the menu after %s held' % '+'.join(keys))
+
     def test_switch_keys_on_the_story_name_entry_and_table(self):
         game = harness.Game('display-name')
         self.addCleanup(game.stop)
@@ -272,8 +313,11 @@ class Display(unittest.TestCase):
         screens.press_until(game, 'Return', lambda s: not story(s), 'the game-over story')
         typed = screens.typed_name(field.palette)
         game.wait_for(screens.name_entry(field.palette), 'the name entry')
-        game.key('a', 'b')
-        name = game.wait_for(typed, 'the name "ab"')
+        # One letter at a time, each seen, so the name read is the whole "ab".
+        game.key('a')
+        first = game.wait_for(typed, 'the name "a"')
+        game.key('b')
+        name = game.wait_for(lambda s: typed(s) if typed(s) != first else None, 'the name "ab"')
         for key, to_window in (('alt+Return', True), ('F11', False)):
             self.assertEqual(self.switch(game, key, to_window, typed, 'the name'), name)
         game.key('c', 'Return')
