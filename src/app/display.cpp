@@ -13,8 +13,6 @@
 namespace
 {
 
-constexpr int PICTURE_W = 320;
-constexpr int PICTURE_H = 240;
 // A mode change makes the server move the keyboard focus about; a focus loss
 // this soon after a switch is the switch's own, not the player's (70 ticks a second).
 constexpr int FOCUS_SETTLE_TICKS = 35;

@@ -32,8 +32,6 @@ const char *const DISPLAY_HELP =
 namespace
 {
 
-constexpr int PICTURE_W = 320;
-constexpr int PICTURE_H = 240;
 // A real settings file is a few dozen bytes; anything far larger is not one.
 constexpr size_t SETTINGS_LIMIT = 4096;
 constexpr const char *SECTION = "display";

@@ -16,8 +16,6 @@
 namespace
 {
 
-constexpr int PICTURE_W = 320;
-constexpr int PICTURE_H = 240;
 
 struct Presentation {
     int scale = 1;

@@ -232,8 +232,17 @@ class Screen:
 
 def capture_words():
     """Captures the root window: (width, height, pixels as 32-bit words, words per line)."""
-    data = subprocess.run(['xwd', '-root', '-silent'], check=True, stdout=subprocess.PIPE,
-                          stderr=subprocess.DEVNULL).stdout
+    # xwd gives up when a window goes away while it reads the screen (a game
+    # ending, a mode switching); the next capture sees the screen as it is now.
+    for _ in range(3):
+        done = subprocess.run(['xwd', '-root', '-silent'], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE)
+        if done.returncode == 0:
+            break
+        time.sleep(0.05)
+    else:
+        raise RuntimeError('xwd failed three times: %s' % done.stderr.decode(errors='replace'))
+    data = done.stdout
     fields = struct.unpack('>25I', data[:100])
     header_size, width, height, bits, line_bytes, colours = (
         fields[0], fields[4], fields[5], fields[11], fields[12], fields[19])
