@@ -16,7 +16,6 @@
 namespace
 {
 
-
 struct Presentation {
     int scale = 1;
     int left = 0;
