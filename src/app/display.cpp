@@ -32,7 +32,12 @@ int catch_switch_key(int key)
 {
     const int scancode = key >> 8;
     const bool enter = scancode == KEY_ENTER || scancode == KEY_ENTER_PAD;
-    if (scancode == KEY_F11 || (enter && (key_shifts & KB_ALT_FLAG) != 0)) {
+    // The held Alt key itself as well as the shift flags: the library marks
+    // the key down as it arrives, while the flags may catch up only after
+    // the next key has gone into the buffer.
+    const bool alt =
+        ::key[KEY_ALT] != 0 || ::key[KEY_ALTGR] != 0 || (key_shifts & KB_ALT_FLAG) != 0;
+    if (scancode == KEY_F11 || (enter && alt)) {
         switch_asked = 1;
         return 0;
     }
