@@ -11,10 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/file_replace.h"
-#include "app/whole_file.h"
-
-const char *const SETTINGS_FILE = "quasmoor.cfg";
+#include "app/settings_file.h"
 
 const char *const DISPLAY_USAGE = "Usage: quasmoor [--window | --fullscreen] [--scale N]";
 
@@ -32,8 +29,6 @@ const char *const DISPLAY_HELP =
 namespace
 {
 
-// A real settings file is a few dozen bytes; anything far larger is not one.
-constexpr size_t SETTINGS_LIMIT = 4096;
 constexpr const char *SECTION = "display";
 
 // A whole number from 1 to `largest`, digits only; 0 for anything else.
@@ -106,17 +101,13 @@ int window_scale_fitting(int desktop_w, int desktop_h)
 DisplayChoice read_display_settings()
 {
     DisplayChoice choice;
-    std::vector<uint8_t> bytes;
-    if (!read_whole_file(SETTINGS_FILE, SETTINGS_LIMIT, bytes) || bytes.empty()) {
-        return choice;
-    }
-    // The library parses a copy held in memory: it never writes a file back.
-    push_config_state();
-    set_config_data(reinterpret_cast<const char *>(bytes.data()), static_cast<int>(bytes.size()));
+    std::string text;
+    read_settings_text(text);
+    begin_settings_reading(text);
     const char *mode = get_config_string(SECTION, "mode", "");
     choice.windowed = std::strcmp(mode, "window") == 0;
     choice.scale = whole_number(get_config_string(SECTION, "scale", ""), MAX_SCALE_OPTION);
-    pop_config_state();
+    end_settings_reading();
     return choice;
 }
 
@@ -133,13 +124,10 @@ DisplayChoice apply_display_options(DisplayChoice remembered, const DisplayOptio
 
 bool write_display_settings(const DisplayChoice &choice)
 {
-    // As the player's other files: through their links, keeping their bits.
-    return replace_file(SETTINGS_FILE, ".tmp", [&choice](FILE *file) {
-        bool written = std::fprintf(file, "[%s]\nmode = %s\n", SECTION,
-                                    choice.windowed ? "window" : "fullscreen") > 0;
-        if (written && choice.scale != 0) {
-            written = std::fprintf(file, "scale = %d\n", choice.scale) > 0;
-        }
-        return written;
-    });
+    std::string body = std::string("mode = ") + (choice.windowed ? "window" : "fullscreen") + "\n";
+    if (choice.scale != 0) {
+        body += "scale = " + std::to_string(choice.scale) + "\n";
+    }
+    // The player's other sections, the keys among them, stay as they are.
+    return write_settings_section(SECTION, body);
 }

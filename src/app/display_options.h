@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "app/settings_file.h"
+
 // The game's picture, which every mode shows enlarged by a whole factor.
 constexpr int PICTURE_W = 320;
 constexpr int PICTURE_H = 240;
@@ -40,9 +42,6 @@ bool parse_display_options(int argc, const char *const argv[], DisplayOptions &o
 // within nine tenths of it in both directions. At least 1 either way.
 int full_screen_scale_fitting(int desktop_w, int desktop_h);
 int window_scale_fitting(int desktop_w, int desktop_h);
-
-// The settings file's name, in the working folder beside the high scores.
-extern const char *const SETTINGS_FILE;
 
 // Reads the settings file through the library's configuration routines. A
 // missing, empty, overlong or damaged file, or a value out of range, gives

@@ -5,7 +5,10 @@
 
 #include <allegro.h>
 
+#include <chrono>
+
 #include "app/display.h"
+#include "app/gamepad.h"
 
 namespace
 {
@@ -14,14 +17,39 @@ namespace
 // costs more waking up than the whole wait is allowed (docs/performance.md).
 constexpr int KEY_LOOK_INTERVAL_MS = 10;
 
+// Milliseconds since the first look: the pad's repeats count time in these.
+int now_ms()
+{
+    using namespace std::chrono;
+    static const steady_clock::time_point first_look = steady_clock::now();
+    return static_cast<int>(duration_cast<milliseconds>(steady_clock::now() - first_look).count());
+}
+
 } // namespace
 
 int wait_for_key()
 {
-    while (!keypressed()) {
+    for (;;) {
+        if (keypressed()) {
+            return readkey();
+        }
+        const int push = take_gamepad_push(now_ms());
+        if (push != 0) {
+            return push;
+        }
         // The switch key never reaches the buffer; it is served here.
         switch_display_if_asked();
         rest(KEY_LOOK_INTERVAL_MS);
     }
-    return readkey();
+}
+
+void forget_pending_input()
+{
+    clear_keybuf();
+    forget_gamepad_pushes();
+}
+
+bool key_or_push_waiting()
+{
+    return keypressed() || take_gamepad_push(now_ms()) != 0;
 }

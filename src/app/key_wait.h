@@ -1,8 +1,17 @@
-// Waiting for a key without keeping a core busy.
+// Waiting for a key without keeping a core busy. A gamepad's pushes count as
+// keys here (app/gamepad.h).
 #pragma once
 
-// Blocks until a key is in the keyboard buffer and returns it as readkey()
-// does (scancode << 8 | character). Called by every screen that waits for a
-// key; a screen where only a key pressed once it shows counts empties the
-// buffer with clear_keybuf() first.
+// Blocks until a key is in the keyboard buffer or the pad is pushed, and
+// returns it as readkey() does (scancode << 8 | character). Called by every
+// screen that waits for a key; a screen where only a key pressed once it
+// shows counts calls forget_pending_input() first.
 int wait_for_key();
+
+// Empties the keyboard buffer and sets aside whatever the pad holds: only a
+// key pressed or a pad input pushed from now on counts.
+void forget_pending_input();
+
+// True when a key is waiting in the buffer (left there) or the pad has just
+// been pushed (that push is used up).
+bool key_or_push_waiting();

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "app/display.h"
+#include "app/gamepad.h"
+#include "app/key_bindings.h"
 #include "app/main_loop.h"
 
 int main(int argc, char *argv[])
@@ -16,7 +18,9 @@ int main(int argc, char *argv[])
         return 2;
     }
     if (options.help) {
-        std::printf("%s\n%s", DISPLAY_USAGE, DISPLAY_HELP);
+        std::printf("%s\n%s\nKeys in play (the [keys] section of %s changes them):\n%s%s",
+                    DISPLAY_USAGE, DISPLAY_HELP, SETTINGS_FILE,
+                    describe_key_bindings(read_key_settings()).c_str(), GAMEPAD_HELP);
         return 0;
     }
     set_display_options(options);

@@ -12,6 +12,8 @@
 #include "app/datafile_check.h"
 #include "app/display.h"
 #include "app/game_state.h"
+#include "app/gamepad.h"
+#include "app/key_bindings.h"
 #include "app/present.h"
 #include "app/saved_game.h"
 #include "app/sounds.h"
@@ -49,6 +51,8 @@ void init_system()
     set_window_title("Quasmoor");
     install_keyboard();
     install_timer();
+    use_key_bindings(read_key_settings());
+    install_gamepad();
     reserve_voices(8, 0);
     if (install_sound(DIGI_AUTODETECT, MIDI_NONE, "") != 0) {
         fail_startup("Error initialising sound system", allegro_error);

@@ -69,7 +69,7 @@ void show_caption_and_wait()
                       31, -1);
     present_frame();
     fade_in_palette(game.game_palette, 5);
-    clear_keybuf();
+    forget_pending_input();
     wait_for_key();
     // The screen keeps the caption until the level's first frame is shown.
     rectfill(game.back_buffer, 0, top - 4, game.screen_w, top + 21, 0);

@@ -1,10 +1,13 @@
-// The ship's movement and the hot keys of play: SPACE fires, P pauses (as
-// does the window losing the keyboard), ESC saves the game and leaves for the
-// title menu.
+// The ship's movement and the hot keys of play: by default the arrows move,
+// SPACE fires, P pauses (as does the window losing the keyboard), ESC saves
+// the game and leaves for the title menu. The player's own keys and a
+// gamepad do the same (app/key_bindings.h, app/gamepad.h).
 #include "play/ship_control.h"
 
 #include "app/display.h"
 #include "app/game_state.h"
+#include "app/gamepad.h"
+#include "app/key_bindings.h"
 #include "app/play_limits.h"
 #include "app/present.h"
 #include "app/saved_game.h"
@@ -14,10 +17,15 @@
 namespace
 {
 
+bool held(PlayAction action)
+{
+    return keys_hold(action) || gamepad_holds(action);
+}
+
 void move_ship()
 {
-    bool right = key[KEY_RIGHT] != 0;
-    bool left = key[KEY_LEFT] != 0;
+    bool right = held(ACTION_RIGHT);
+    bool left = held(ACTION_LEFT);
     int bottom = game.player_y + game.player_h;
     // The ship is redrawn at the end of the frame; only the column it leaves
     // needs clearing here.
@@ -36,7 +44,7 @@ void move_ship()
 
 void fire()
 {
-    if (key[KEY_SPACE] == 0) {
+    if (!held(ACTION_FIRE)) {
         game.fire_latch = FLAG_FALSE;
         return;
     }
@@ -58,7 +66,7 @@ void open_pause_box()
     // No latch: a P still held after the box closes opens it again next frame.
     // A window that lost the keyboard pauses as P does: the player is elsewhere.
     const bool focus_lost = take_focus_loss();
-    if (key[KEY_P] == 0 && !focus_lost) {
+    if (!held(ACTION_PAUSE) && !focus_lost) {
         return;
     }
     int centre_x = game.screen_w / 2;
@@ -71,7 +79,7 @@ void open_pause_box()
 
 void save_and_quit()
 {
-    if (key[KEY_ESC] == 0) {
+    if (!held(ACTION_QUIT)) {
         game.escape_latch = FLAG_FALSE;
         return;
     }
@@ -90,6 +98,7 @@ void handle_input()
 {
     // Each key is read at its own step, as the library reports it then.
     poll_keyboard();
+    poll_gamepad();
     move_ship();
     fire();
     open_pause_box();

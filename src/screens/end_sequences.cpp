@@ -56,7 +56,7 @@ constexpr int STORY_COLOUR = 255;
 // Waits for a key on a finished page, then leaves it faded out and blank.
 void wait_and_fade_out()
 {
-    clear_keybuf();
+    forget_pending_input();
     wait_for_key();
     fade_out_palette(5);
     clear_presented_picture();

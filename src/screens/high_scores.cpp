@@ -130,7 +130,7 @@ void enter_high_score()
                           NAME_TEXT_COLOUR, -1);
         present_frame();
         fade_in_palette(game.game_palette, 5);
-        clear_keybuf();
+        forget_pending_input();
         enter_name(candidate.name);
     }
     candidate.score = game.score;
@@ -156,8 +156,8 @@ void show_high_scores()
     text_mode(0);
     present_frame();
     fade_in_palette(palette, 5);
-    clear_keybuf();
-    while (!keypressed()) {
+    forget_pending_input();
+    while (!key_or_push_waiting()) {
         rotate_ring_palette(palette);
         show_palette(palette);
     }

@@ -112,7 +112,7 @@ int show_message_box(int x1, int y1, int x2, int y2, int outer_colour, int middl
     present_frame();
 
     // Only a key pressed once the message shows closes the box.
-    clear_keybuf();
+    forget_pending_input();
     const int character = wait_for_key() & 0xff;
 
     for (int s = 1; s <= first_step; s += 2) {
@@ -121,6 +121,6 @@ int show_message_box(int x1, int y1, int x2, int y2, int outer_colour, int middl
     }
     restore_background(area);
     present_frame();
-    clear_keybuf();
+    forget_pending_input();
     return character;
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/game_state.h"
+#include "app/gamepad.h"
 #include "app/key_wait.h"
 #include "app/level_table.h"
 #include "app/picture_check.h"
@@ -159,12 +160,15 @@ int choose_entry(TitleMenu &menu)
     draw_entries(menu);
     present_frame();
     fade_in_palette(menu.palette, 5);
+    // A pad button still held from the screen before chooses nothing here.
+    forget_gamepad_pushes();
     int chosen = 0;
     while (chosen == 0) {
         draw_backdrop(menu);
         draw_entries(menu);
         present_frame();
-        // Only a key pressed after the menu was redrawn counts.
+        // Only a key pressed after the menu was redrawn counts. (The pad's
+        // pushes are read only while waiting.)
         clear_keybuf();
         int scancode = wait_for_key() >> 8;
         if (scancode == KEY_UP) {
