@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <sys/stat.h>
+#include <utility>
 
 #include <allegro/internal/aintern.h>
 
@@ -20,6 +22,8 @@ namespace
 struct KeyToPress {
     int value;
     int polls_before; // empty-buffer polls of keypressed() before it is typed
+    // A pad step instead of a key: changes the pad; no key is typed.
+    std::function<void(JOYSTICK_INFO &)> pad_change;
 };
 
 std::deque<int> typed_keys; // the buffer, oldest first
@@ -83,6 +87,11 @@ int scripted_keypressed()
         --keys_to_press.front().polls_before;
         return 0;
     }
+    if (keys_to_press.front().pad_change) {
+        keys_to_press.front().pad_change(joy[0]);
+        keys_to_press.pop_front();
+        return 0;
+    }
     type_next_key();
     return 1;
 }
@@ -94,7 +103,7 @@ int scripted_readkey()
     }
     run_readkey_probe();
     if (typed_keys.empty()) {
-        if (keys_to_press.empty()) {
+        if (keys_to_press.empty() || keys_to_press.front().pad_change) {
             no_key_to_wait_for("readkey()");
         }
         type_next_key();
@@ -113,12 +122,36 @@ void remove_scripted_keyboard()
 
 void press_key(int scancode, int ascii)
 {
-    keys_to_press.push_back({key_value(scancode, ascii), 0});
+    keys_to_press.push_back({key_value(scancode, ascii), 0, nullptr});
 }
 
 void press_key_after_polls(int scancode, int ascii, int polls)
 {
-    keys_to_press.push_back({key_value(scancode, ascii), polls});
+    keys_to_press.push_back({key_value(scancode, ascii), polls, nullptr});
+}
+
+void connect_scripted_pad()
+{
+    num_joysticks = 1;
+    JOYSTICK_INFO &pad = joy[0];
+    pad = JOYSTICK_INFO{};
+    pad.flags = JOYFLAG_DIGITAL | JOYFLAG_ANALOGUE;
+    pad.num_sticks = SCRIPTED_PAD_STICKS;
+    for (int s = 0; s < SCRIPTED_PAD_STICKS; ++s) {
+        pad.stick[s].num_axis = 2;
+    }
+    pad.num_buttons = SCRIPTED_PAD_BUTTONS;
+}
+
+void disconnect_scripted_pad()
+{
+    joy[0] = JOYSTICK_INFO{};
+    num_joysticks = 0;
+}
+
+void change_pad(std::function<void(JOYSTICK_INFO &)> change, int polls)
+{
+    keys_to_press.push_back({0, polls, std::move(change)});
 }
 
 void type_key_now(int scancode, int ascii)

@@ -4,6 +4,7 @@
 
 #include <allegro.h>
 
+#include <functional>
 #include <string>
 
 // The scripted keyboard. Keys are typed into a buffer that keypressed(),
@@ -31,6 +32,19 @@ int keys_left();
 // Keys typed and waiting in the buffer.
 int keys_waiting();
 void clear_key_script();
+
+// The scripted gamepad: connect_scripted_pad() makes the library see one pad
+// (joy[0]: four sticks of two axes, eleven buttons, all at rest) without a
+// driver, so poll_joystick() leaves what a test writes there alone. In play a
+// test writes joy[0] directly; for a screen waiting for a key, change_pad()
+// scripts a change among the keys to press: at the keypressed() that finds the
+// buffer empty with this step next (after `polls` such polls), the change is
+// made to joy[0] and no key is typed.
+constexpr int SCRIPTED_PAD_STICKS = 4;
+constexpr int SCRIPTED_PAD_BUTTONS = 11;
+void connect_scripted_pad();
+void disconnect_scripted_pad();
+void change_pad(std::function<void(JOYSTICK_INFO &)> change, int polls = 0);
 
 // Holds or releases a key as the play frame's key[] array sees it.
 void hold_key(int scancode, bool held);
