@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/game_state.h"
+#include "app/gamepad.h"
+#include "app/key_bindings.h"
 #include "app/saved_game.h"
 #include "app/sounds.h"
 #include "play/ship_control.h"
@@ -253,5 +255,196 @@ TEST(ShipControl, PauseComesBeforeEscapeInTheSameCall)
     EXPECT_EQ(game.quit_to_menu, FLAG_TRUE);
     EXPECT_EQ(keys_left(), 0);
     release_all_keys();
+    set_palette(game.game_palette);
+}
+
+namespace
+{
+
+// A pad connected for one test, taken away again however the test ends.
+struct ConnectedPad {
+    ConnectedPad()
+    {
+        connect_scripted_pad();
+        use_pad_buttons(USUAL_PAD_BUTTONS);
+    }
+    ~ConnectedPad()
+    {
+        disconnect_scripted_pad();
+    }
+    ConnectedPad(const ConnectedPad &) = delete;
+    ConnectedPad &operator=(const ConnectedPad &) = delete;
+};
+
+void pad_at_rest()
+{
+    connect_scripted_pad();
+}
+
+} // namespace
+
+TEST(ShipControl, ThePadSteersAsTheArrowsDo)
+{
+    ConnectedPad pad;
+    struct Case {
+        const char *name;
+        int stick;
+        int pos;
+        int held_key; // 0 for none
+        int expected_x;
+    };
+    const Case cases[] = {
+        {"d-pad right", 3, 127, 0, 101},
+        {"d-pad left", 3, -127, 0, 99},
+        {"stick right", 0, 127, 0, 101},
+        {"stick left past the dead zone", 0, -43, 0, 99},
+        {"stick left inside the dead zone", 0, -42, 0, 100},
+        {"a middle stick (a trigger)", 1, -127, 0, 100},
+        {"stick right against the left arrow", 0, 127, KEY_LEFT, 100},
+        {"stick at rest, the right arrow", 0, 0, KEY_RIGHT, 101},
+    };
+    for (const Case &c : cases) {
+        place_ship(100);
+        pad_at_rest();
+        joy[0].stick[c.stick].axis[0].pos = c.pos;
+        if (c.held_key != 0) {
+            hold_key(c.held_key, true);
+        }
+        handle_input();
+        EXPECT_EQ(game.player_x, c.expected_x) << c.name;
+    }
+    release_all_keys();
+}
+
+TEST(ShipControl, TheFirstButtonFiresOncePerPress)
+{
+    ConnectedPad pad;
+    struct Frame {
+        const char *what;
+        bool button;
+        bool shot_ended_before;
+        bool fires;
+    };
+    const Frame frames[] = {
+        {"pressed", true, false, true},
+        {"held, shot ended", true, true, false},
+        {"released", false, false, false},
+        {"pressed again", true, false, true},
+    };
+    place_ship(150);
+    for (const Frame &f : frames) {
+        if (f.shot_ended_before) {
+            game.shots_in_flight = 0;
+        }
+        const int before = game.shots_in_flight;
+        pad_at_rest();
+        joy[0].button[0].b = f.button ? 1 : 0;
+        handle_input();
+        EXPECT_EQ(game.fire_latch, f.button ? FLAG_TRUE : FLAG_FALSE) << f.what;
+        EXPECT_EQ(game.shots_in_flight, f.fires ? 1 : before) << f.what;
+        if (f.fires) {
+            EXPECT_EQ(game.player_shots[1].x, 162) << f.what;
+        }
+    }
+}
+
+TEST(ShipControl, StartPausesAndAButtonPushedOnceTheBoxShowsClosesIt)
+{
+    ConnectedPad pad;
+    place_ship(100);
+    Picture before = copy_of(game.back_buffer);
+    int boxes = 0;
+    set_keypressed_probe([&boxes] {
+        boxes = count_colour(game.back_buffer, 134, 101, 186, 119, 18) > 0 ? boxes + 1 : boxes;
+    });
+    pad_at_rest();
+    joy[0].button[USUAL_PAD_BUTTONS.start].b = 1;
+    // Start still held closes nothing; let go, then another button closes the box.
+    change_pad([](JOYSTICK_INFO &p) { p.button[USUAL_PAD_BUTTONS.start].b = 0; }, 2);
+    change_pad([](JOYSTICK_INFO &p) { p.button[3].b = 1; }, 2);
+    handle_input();
+    clear_key_probes();
+    EXPECT_GT(boxes, 4) << "the box waited while the pad changed";
+    EXPECT_EQ(keys_left(), 0);
+    EXPECT_EQ(first_difference(game.back_buffer, before.get()), "");
+    EXPECT_EQ(game.level_over, FLAG_FALSE);
+    // Only a button held with Start let go: play goes on without a box.
+    set_keypressed_probe([] { ADD_FAILURE() << "a box opened"; });
+    handle_input();
+    clear_key_probes();
+}
+
+TEST(ShipControl, BackSavesOncePerPressAndLeavesForTheMenu)
+{
+    ConnectedPad pad;
+    place_ship(100);
+    write_file("game.sav", "");
+    pad_at_rest();
+    joy[0].button[USUAL_PAD_BUTTONS.back].b = 1;
+    handle_input();
+    EXPECT_EQ(game.quit_to_menu, FLAG_TRUE);
+    EXPECT_EQ(read_file("game.sav").size(), SAVED_GAME_SIZE);
+    // Held on into the next play: nothing until let go and pressed again.
+    game.level_over = FLAG_FALSE;
+    game.quit_to_menu = FLAG_FALSE;
+    write_file("game.sav", "");
+    handle_input();
+    EXPECT_EQ(game.quit_to_menu, FLAG_FALSE);
+    EXPECT_EQ(read_file("game.sav").size(), 0u);
+    pad_at_rest();
+    handle_input();
+    joy[0].button[USUAL_PAD_BUTTONS.back].b = 1;
+    handle_input();
+    EXPECT_EQ(game.quit_to_menu, FLAG_TRUE);
+    EXPECT_EQ(read_file("game.sav").size(), SAVED_GAME_SIZE);
+    set_palette(game.game_palette);
+}
+
+TEST(ShipControl, ThePlayersKeysDoWhatTheOldOnesDidAndTheOldOnesNoLonger)
+{
+    std::string complaints;
+    use_key_bindings(read_key_bindings(
+        "[keys]\nleft = A\nright = D\nfire = LCONTROL\npause = F1\nquit = Q\n", complaints));
+    ASSERT_EQ(complaints, "");
+    struct Case {
+        const char *name;
+        int held;
+        int expected_x;
+        int shots;
+    };
+    const Case cases[] = {
+        {"A moves left", KEY_A, 99, 0},
+        {"D moves right", KEY_D, 101, 0},
+        {"LEFT no longer moves", KEY_LEFT, 100, 0},
+        {"RIGHT no longer moves", KEY_RIGHT, 100, 0},
+        {"LCONTROL fires", KEY_LCONTROL, 100, 1},
+        {"SPACE no longer fires", KEY_SPACE, 100, 0},
+    };
+    for (const Case &c : cases) {
+        place_ship(100);
+        hold_only({c.held});
+        handle_input();
+        EXPECT_EQ(game.player_x, c.expected_x) << c.name;
+        EXPECT_EQ(game.shots_in_flight, c.shots) << c.name;
+    }
+    // P and ESC do nothing now; F1 pauses, Q saves and leaves.
+    place_ship(100);
+    write_file("game.sav", "");
+    set_readkey_probe([] { ADD_FAILURE() << "P opened the box"; });
+    hold_only({KEY_P, KEY_ESC});
+    handle_input();
+    clear_key_probes();
+    EXPECT_EQ(game.quit_to_menu, FLAG_FALSE);
+    int boxes = 0;
+    set_readkey_probe([&boxes] { ++boxes; });
+    hold_only({KEY_F1, KEY_Q});
+    press_key(KEY_SPACE, ' ');
+    handle_input();
+    clear_key_probes();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(game.quit_to_menu, FLAG_TRUE);
+    EXPECT_EQ(read_file("game.sav").size(), SAVED_GAME_SIZE);
+    release_all_keys();
+    use_key_bindings(default_key_bindings());
     set_palette(game.game_palette);
 }

@@ -1,0 +1,275 @@
+// The gamepad's inputs: the dead zone of the sticks, which sticks steer,
+// pushes as keys with the repeat of a held direction, inputs held as a screen
+// appears, and Start and Back found in the kernel's button map.
+#include <gtest/gtest.h>
+
+#include <linux/input-event-codes.h>
+
+#include <string>
+#include <vector>
+
+#include "app/gamepad.h"
+#include "tests/support/test_support.h"
+
+namespace
+{
+
+constexpr int ENTER = (KEY_ENTER << 8) | '\r';
+constexpr int ESCAPE = (KEY_ESC << 8) | 27;
+
+JOYSTICK_INFO pad_with_sticks(int sticks, int buttons = SCRIPTED_PAD_BUTTONS)
+{
+    JOYSTICK_INFO pad{};
+    pad.num_sticks = sticks;
+    for (int s = 0; s < sticks; ++s) {
+        pad.stick[s].num_axis = 2;
+    }
+    pad.num_buttons = buttons;
+    return pad;
+}
+
+PadHeld nothing_held()
+{
+    return PadHeld{};
+}
+
+PadHeld holding(int input)
+{
+    PadHeld held{};
+    held[input] = true;
+    return held;
+}
+
+int button(int number)
+{
+    return PAD_DIRECTIONS + number;
+}
+
+} // namespace
+
+TEST(Gamepad, TheLeftStickAndTheDpadSteerPastTheDeadZone)
+{
+    struct Case {
+        const char *name;
+        int sticks;
+        int stick;
+        int axis;
+        int pos;
+        int direction; // the one held, or -1 for none
+    };
+    const Case cases[] = {
+        {"left stick, a third right", 4, 0, 0, 43, PAD_RIGHT},
+        {"left stick, just inside the dead zone", 4, 0, 0, 42, -1},
+        {"left stick, just inside to the left", 4, 0, 0, -42, -1},
+        {"left stick, a third left", 4, 0, 0, -43, PAD_LEFT},
+        {"left stick, full up", 4, 0, 1, -128, PAD_UP},
+        {"left stick, down", 4, 0, 1, 80, PAD_DOWN},
+        {"d-pad, the last stick, right", 4, 3, 0, 127, PAD_RIGHT},
+        {"d-pad, the last stick, up", 4, 3, 1, -127, PAD_UP},
+        {"a trigger at rest in a middle stick", 4, 1, 0, -127, -1},
+        {"the right stick in a middle stick", 4, 2, 1, 127, -1},
+        {"a pad of three sticks: its last", 3, 2, 0, -127, PAD_LEFT},
+        {"a pad of one stick", 1, 0, 0, 127, PAD_RIGHT},
+    };
+    for (const Case &c : cases) {
+        JOYSTICK_INFO pad = pad_with_sticks(c.sticks);
+        pad.stick[c.stick].axis[c.axis].pos = c.pos;
+        const PadHeld held = pad_inputs_held(pad);
+        for (int direction = 0; direction < PAD_DIRECTIONS; ++direction) {
+            EXPECT_EQ(held[direction], direction == c.direction)
+                << c.name << ", direction " << direction;
+        }
+    }
+    // A stick that has no second axis holds no vertical direction.
+    JOYSTICK_INFO flat = pad_with_sticks(1);
+    flat.stick[0].num_axis = 1;
+    flat.stick[0].axis[1].pos = 127;
+    EXPECT_FALSE(pad_inputs_held(flat)[PAD_DOWN]);
+}
+
+TEST(Gamepad, ButtonsAreHeldOnlyWithinThePadsCount)
+{
+    JOYSTICK_INFO pad = pad_with_sticks(2, 4);
+    pad.button[0].b = 1;
+    pad.button[3].b = 1;
+    pad.button[4].b = 1; // beyond the pad's four buttons: stale memory, not a button
+    const PadHeld held = pad_inputs_held(pad);
+    EXPECT_TRUE(held[button(0)]);
+    EXPECT_FALSE(held[button(1)]);
+    EXPECT_TRUE(held[button(3)]);
+    EXPECT_FALSE(held[button(4)]);
+}
+
+TEST(Gamepad, EachInputPushesAsItsKey)
+{
+    const PadButtonRoles roles{9, 8};
+    struct Case {
+        int input;
+        int code;
+    };
+    const Case cases[] = {
+        {PAD_UP, KEY_UP << 8},       {PAD_DOWN, KEY_DOWN << 8},
+        {PAD_LEFT, KEY_LEFT << 8},   {PAD_RIGHT, KEY_RIGHT << 8},
+        {button(0), ENTER},          {button(9), ENTER},
+        {button(8), ESCAPE},         {button(1), PAD_OTHER_BUTTON_CODE},
+        {button(7), PAD_OTHER_BUTTON_CODE},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(pad_push_code(c.input, roles), c.code) << "input " << c.input;
+    }
+    // A pad without a Back button: no button acts as ESC.
+    EXPECT_EQ(pad_push_code(button(6), PadButtonRoles{7, -1}), PAD_OTHER_BUTTON_CODE);
+}
+
+TEST(Gamepad, APushComesOncePerPressAndAHeldDirectionRepeats)
+{
+    struct Look {
+        const char *what;
+        PadHeld held;
+        int at_ms;
+        int push;
+    };
+    const std::vector<Look> looks = {
+        {"nothing", nothing_held(), 0, 0},
+        {"down pushed", holding(PAD_DOWN), 10, KEY_DOWN << 8},
+        {"held", holding(PAD_DOWN), 20, 0},
+        {"held, just short of the delay", holding(PAD_DOWN), 10 + PAD_REPEAT_DELAY_MS - 1, 0},
+        {"first repeat", holding(PAD_DOWN), 10 + PAD_REPEAT_DELAY_MS, KEY_DOWN << 8},
+        {"held, short of the interval", holding(PAD_DOWN),
+         10 + PAD_REPEAT_DELAY_MS + PAD_REPEAT_INTERVAL_MS - 1, 0},
+        {"second repeat", holding(PAD_DOWN), 10 + PAD_REPEAT_DELAY_MS + PAD_REPEAT_INTERVAL_MS,
+         KEY_DOWN << 8},
+        {"a long look later: one repeat, not a burst", holding(PAD_DOWN), 5000, KEY_DOWN << 8},
+        {"straight after", holding(PAD_DOWN), 5001, 0},
+        {"the next after the interval", holding(PAD_DOWN), 5000 + PAD_REPEAT_INTERVAL_MS,
+         KEY_DOWN << 8},
+        {"let go", nothing_held(), 5100, 0},
+        {"pushed again", holding(PAD_DOWN), 5110, KEY_DOWN << 8},
+        {"a button", holding(button(0)), 6000, ENTER},
+        {"the button held long: no repeat", holding(button(0)), 9000, 0},
+        {"let go", nothing_held(), 9010, 0},
+        {"pressed again", holding(button(0)), 9020, ENTER},
+    };
+    PadPushes pushes;
+    for (const Look &look : looks) {
+        EXPECT_EQ(next_pad_push(pushes, look.held, look.at_ms, USUAL_PAD_BUTTONS), look.push)
+            << look.what << " at " << look.at_ms;
+    }
+}
+
+TEST(Gamepad, InputsPushedTogetherComeOneAfterTheOther)
+{
+    PadPushes pushes;
+    PadHeld both{};
+    both[PAD_LEFT] = true;
+    both[button(2)] = true;
+    EXPECT_EQ(next_pad_push(pushes, both, 0, USUAL_PAD_BUTTONS), KEY_LEFT << 8);
+    EXPECT_EQ(next_pad_push(pushes, both, 1, USUAL_PAD_BUTTONS), PAD_OTHER_BUTTON_CODE);
+    EXPECT_EQ(next_pad_push(pushes, both, 2, USUAL_PAD_BUTTONS), 0);
+}
+
+TEST(Gamepad, InputsHeldAsAScreenAppearsCountOnlyOnceLetGo)
+{
+    PadPushes pushes;
+    // Down pushed and repeating, the first button held since before.
+    PadHeld before{};
+    before[PAD_DOWN] = true;
+    before[button(0)] = true;
+    ignore_held_inputs(pushes, before);
+    EXPECT_EQ(next_pad_push(pushes, before, 0, USUAL_PAD_BUTTONS), 0);
+    EXPECT_EQ(next_pad_push(pushes, before, 10000, USUAL_PAD_BUTTONS), 0) << "no repeat either";
+    // Another button pressed meanwhile counts at once.
+    PadHeld more = before;
+    more[button(1)] = true;
+    EXPECT_EQ(next_pad_push(pushes, more, 10010, USUAL_PAD_BUTTONS), PAD_OTHER_BUTTON_CODE);
+    // Let go, then pressed again: the first button counts.
+    EXPECT_EQ(next_pad_push(pushes, nothing_held(), 10020, USUAL_PAD_BUTTONS), 0);
+    EXPECT_EQ(next_pad_push(pushes, holding(button(0)), 10030, USUAL_PAD_BUTTONS), ENTER);
+    // Not held as the screen appears: a press after it counts.
+    ignore_held_inputs(pushes, nothing_held());
+    EXPECT_EQ(next_pad_push(pushes, holding(PAD_UP), 10040, USUAL_PAD_BUTTONS), KEY_UP << 8);
+}
+
+TEST(Gamepad, StartAndBackAreFoundInTheButtonMap)
+{
+    struct Case {
+        const char *name;
+        std::vector<uint16_t> codes;
+        int start;
+        int back;
+    };
+    const Case cases[] = {
+        {"eleven buttons, Back and Start seventh and eighth",
+         {BTN_A, BTN_B, BTN_X, BTN_Y, BTN_TL, BTN_TR, BTN_SELECT, BTN_START, BTN_MODE, BTN_THUMBL,
+          BTN_THUMBR},
+         7,
+         6},
+        {"Select and Start after the shoulder triggers",
+         {BTN_SOUTH, BTN_EAST, BTN_NORTH, BTN_WEST, BTN_TL, BTN_TR, BTN_TL2, BTN_TR2, BTN_SELECT,
+          BTN_START, BTN_MODE},
+         9,
+         8},
+        {"a joystick without either", {BTN_TRIGGER, BTN_THUMB, BTN_THUMB2, BTN_TOP}, -1, -1},
+        {"Start only", {BTN_A, BTN_START}, 1, -1},
+        {"no buttons", {}, -1, -1},
+    };
+    for (const Case &c : cases) {
+        const PadButtonRoles roles =
+            button_roles_in_map(c.codes.data(), static_cast<int>(c.codes.size()));
+        EXPECT_EQ(roles.start, c.start) << c.name;
+        EXPECT_EQ(roles.back, c.back) << c.name;
+    }
+    // A device that is not there keeps the usual layout.
+    const PadButtonRoles missing = read_pad_button_roles("/nonexistent/js0");
+    EXPECT_EQ(missing.start, USUAL_PAD_BUTTONS.start);
+    EXPECT_EQ(missing.back, USUAL_PAD_BUTTONS.back);
+}
+
+TEST(Gamepad, WithoutAPadNothingIsHeldOrPushed)
+{
+    disconnect_scripted_pad();
+    joy[0].num_buttons = 1;
+    joy[0].button[0].b = 1;
+    for (int action = 0; action < ACTION_COUNT; ++action) {
+        EXPECT_FALSE(gamepad_holds(static_cast<PlayAction>(action))) << action;
+    }
+    EXPECT_EQ(take_gamepad_push(0), 0);
+    disconnect_scripted_pad();
+}
+
+TEST(Gamepad, InPlayThePadHoldsTheActions)
+{
+    connect_scripted_pad();
+    use_pad_buttons(PadButtonRoles{9, 8});
+    struct Case {
+        const char *name;
+        int stick, axis, pos, button;
+        std::vector<PlayAction> held;
+    };
+    const Case cases[] = {
+        {"at rest", 0, 0, 0, -1, {}},
+        {"stick left", 0, 0, -100, -1, {ACTION_LEFT}},
+        {"d-pad right", 3, 0, 127, -1, {ACTION_RIGHT}},
+        {"first button", 0, 0, 0, 0, {ACTION_FIRE}},
+        {"Start", 0, 0, 0, 9, {ACTION_PAUSE}},
+        {"Back", 0, 0, 0, 8, {ACTION_QUIT}},
+        {"the usual Start on this pad is another button", 0, 0, 0, 7, {}},
+    };
+    for (const Case &c : cases) {
+        connect_scripted_pad();
+        joy[0].stick[c.stick].axis[c.axis].pos = c.pos;
+        if (c.button >= 0) {
+            joy[0].button[c.button].b = 1;
+        }
+        for (int action = 0; action < ACTION_COUNT; ++action) {
+            bool expected = false;
+            for (PlayAction a : c.held) {
+                expected = expected || a == action;
+            }
+            EXPECT_EQ(gamepad_holds(static_cast<PlayAction>(action)), expected)
+                << c.name << ": " << PLAY_ACTIONS[action].name;
+        }
+    }
+    use_pad_buttons(USUAL_PAD_BUTTONS);
+    disconnect_scripted_pad();
+}

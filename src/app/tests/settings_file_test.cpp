@@ -1,0 +1,85 @@
+// The settings file written one section at a time: the section replaced or
+// added, every other line the player wrote kept, and a file that cannot be
+// read whole left alone.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/display_options.h"
+#include "app/settings_file.h"
+#include "tests/support/test_support.h"
+
+TEST(SettingsFile, ReplacingASectionKeepsEveryOtherLine)
+{
+    struct Case {
+        const char *name;
+        std::string text;
+        std::string expected;
+    };
+    const std::string body = "mode = window\n";
+    const Case cases[] = {
+        {"empty file", "", "[display]\nmode = window\n"},
+        {"only the section", "[display]\nmode = fullscreen\nscale = 2\n",
+         "[display]\nmode = window\n"},
+        {"the section between two others",
+         "[keys]\nfire = A\n\n[display]\nscale = 3\n# mine\n[sound]\nx = 1\n",
+         "[keys]\nfire = A\n\n[display]\nmode = window\n[sound]\nx = 1\n"},
+        {"no such section yet", "[keys]\nfire = A ; my key\n",
+         "[keys]\nfire = A ; my key\n[display]\nmode = window\n"},
+        {"last line without a newline", "[keys]\nfire = A",
+         "[keys]\nfire = A\n[display]\nmode = window\n"},
+        {"lines before any section", "# my settings\nfoo = 1\n[display]\nmode = x\n",
+         "# my settings\nfoo = 1\n[display]\nmode = window\n"},
+        {"the section twice", "[display]\nscale = 2\n[keys]\nfire = A\n[display]\nscale = 3\n",
+         "[display]\nmode = window\n[keys]\nfire = A\n"},
+        {"a header with spaces about it", "  [display]  \nscale = 2\n[keys]\nleft = A\n",
+         "[display]\nmode = window\n[keys]\nleft = A\n"},
+        {"a similar name is another section", "[displays]\nscale = 2\n",
+         "[displays]\nscale = 2\n[display]\nmode = window\n"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(replace_settings_section(c.text, "display", body), c.expected) << c.name;
+    }
+}
+
+TEST(SettingsFile, TheDisplayChoiceIsWrittenBesideThePlayersKeys)
+{
+    const std::string keys = "[keys]\n; mine\nfire = LCONTROL SPACE\n";
+    write_file(SETTINGS_FILE, keys);
+    ASSERT_TRUE(write_display_settings(DisplayChoice{true, 2}));
+    EXPECT_EQ(read_file(SETTINGS_FILE), keys + "[display]\nmode = window\nscale = 2\n");
+    ASSERT_TRUE(write_display_settings(DisplayChoice{false, 0}));
+    EXPECT_EQ(read_file(SETTINGS_FILE), keys + "[display]\nmode = fullscreen\n");
+    std::remove(SETTINGS_FILE);
+    // No file yet: one is made with the section.
+    ASSERT_TRUE(write_display_settings(DisplayChoice{true, 0}));
+    EXPECT_EQ(read_file(SETTINGS_FILE), "[display]\nmode = window\n");
+    std::remove(SETTINGS_FILE);
+}
+
+TEST(SettingsFile, AFileThatCannotBeReadWholeIsLeftAlone)
+{
+    // Far larger than a settings file: whatever it is, it is the player's.
+    const std::string large = "[keys]\nfire = A\n" + std::string(5000, '#');
+    write_file(SETTINGS_FILE, large);
+    std::string text = "stale";
+    EXPECT_FALSE(read_settings_text(text));
+    EXPECT_EQ(text, "");
+    EXPECT_FALSE(write_display_settings(DisplayChoice{true, 2}));
+    EXPECT_EQ(read_file(SETTINGS_FILE), large);
+    std::remove(SETTINGS_FILE);
+
+    // A folder of that name cannot be read as a file.
+    ASSERT_EQ(mkdir(SETTINGS_FILE, 0755), 0);
+    text = "stale";
+    EXPECT_FALSE(read_settings_text(text));
+    EXPECT_EQ(text, "");
+    rmdir(SETTINGS_FILE);
+
+    text = "stale";
+    EXPECT_TRUE(read_settings_text(text)) << "a missing file reads as empty";
+    EXPECT_EQ(text, "");
+}
