@@ -259,6 +259,31 @@ class Launcher(unittest.TestCase):
                     self.assertIn('--help', answer, 'the usage line')
                 self.assertEqual(os.listdir(home), [], 'the launcher wrote in the home')
 
+    def test_help_tells_the_players_own_keys_and_leaves_the_folder_alone(self):
+        home = installed.temporary_folder(self, 'keys-home')
+        launcher = os.path.join(self.prefix, installed.LAUNCHER)
+        folder = self.folder(home)
+        os.makedirs(folder)
+        settings = os.path.join(folder, 'quasmoor.cfg')
+        with open(settings, 'w') as f:
+            f.write('[keys]\nfire = LCONTROL SPACE\nleft = a\n')
+        done = subprocess.run([launcher, '--help'], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True, timeout=60,
+                              env=self.environment(home, display=False))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        for line in ('  fire   LCONTROL SPACE ', '  left   A ', '  right  RIGHT ', '--window',
+                     '--version', 'gamepad', 'man 6 quasmoor'):
+            self.assertIn(line, done.stdout)
+        self.assertEqual(os.listdir(folder), ['quasmoor.cfg'], 'the launcher wrote in the folder')
+        # Without a folder yet: the usual keys, and no folder made.
+        other = installed.temporary_folder(self, 'keys-home-new')
+        done = subprocess.run([launcher, '--help'], stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, text=True, timeout=60,
+                              env=self.environment(other, display=False))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        self.assertIn('  fire   SPACE ', done.stdout)
+        self.assertEqual(os.listdir(other), [])
+
     def unusable_folder_cases(self, home):
         """(case, environment changes, the folder the message must name, the words it
         must hold)."""

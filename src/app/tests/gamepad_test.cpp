@@ -108,10 +108,14 @@ TEST(Gamepad, EachInputPushesAsItsKey)
         int code;
     };
     const Case cases[] = {
-        {PAD_UP, KEY_UP << 8},       {PAD_DOWN, KEY_DOWN << 8},
-        {PAD_LEFT, KEY_LEFT << 8},   {PAD_RIGHT, KEY_RIGHT << 8},
-        {button(0), ENTER},          {button(9), ENTER},
-        {button(8), ESCAPE},         {button(1), PAD_OTHER_BUTTON_CODE},
+        {PAD_UP, KEY_UP << 8},
+        {PAD_DOWN, KEY_DOWN << 8},
+        {PAD_LEFT, KEY_LEFT << 8},
+        {PAD_RIGHT, KEY_RIGHT << 8},
+        {button(0), ENTER},
+        {button(9), ENTER},
+        {button(8), ESCAPE},
+        {button(1), PAD_OTHER_BUTTON_CODE},
         {button(7), PAD_OTHER_BUTTON_CODE},
     };
     for (const Case &c : cases) {

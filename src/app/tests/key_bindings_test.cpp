@@ -3,8 +3,11 @@
 // unplayable answered by the defaults with a complaint.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -69,7 +72,8 @@ TEST(KeyBindings, TheSettingsChooseTheKeysAndFaultyEntriesKeepTheDefaults)
          "[keys]\nfire = W W\n",
          {LEFT, RIGHT, {KEY_W}, PAUSE, QUIT},
          {}},
-        {"four keys", "[keys]\nfire = A B C D\n",
+        {"four keys",
+         "[keys]\nfire = A B C D\n",
          {LEFT, RIGHT, {KEY_A, KEY_B, KEY_C, KEY_D}, PAUSE, QUIT},
          {}},
         {"two actions swap their keys",
@@ -85,10 +89,12 @@ TEST(KeyBindings, TheSettingsChooseTheKeysAndFaultyEntriesKeepTheDefaults)
          {LEFT, RIGHT, FIRE, PAUSE, QUIT},
          {"quit keeps its default key: it names no key",
           "left keeps its default key: it names no key"}},
-        {"five keys", "[keys]\nfire = A B C D E\n",
+        {"five keys",
+         "[keys]\nfire = A B C D E\n",
          {LEFT, RIGHT, FIRE, PAUSE, QUIT},
          {"fire keeps its default key: more than 4 keys"}},
-        {"the display switch key", "[keys]\npause = F11\n",
+        {"the display switch key",
+         "[keys]\npause = F11\n",
          {LEFT, RIGHT, FIRE, PAUSE, QUIT},
          {"pause keeps its default key: F11 switches"}},
         {"one key for two actions",
@@ -127,9 +133,8 @@ TEST(KeyBindings, TheSettingsChooseTheKeysAndFaultyEntriesKeepTheDefaults)
                 << c.name << ": missing \"" << complaint << "\" in:\n"
                 << complaints;
         }
-        EXPECT_EQ(lines_in(complaints), static_cast<int>(c.complaints.size()))
-            << c.name << ":\n"
-            << complaints;
+        EXPECT_EQ(lines_in(complaints), static_cast<int>(c.complaints.size())) << c.name << ":\n"
+                                                                               << complaints;
     }
 }
 
@@ -168,8 +173,7 @@ TEST(KeyBindings, HelpListsEachActionWithItsKeys)
     EXPECT_NE(text.find("  left   A "), std::string::npos) << text;
     EXPECT_NE(text.find("  fire   SPACE LCONTROL "), std::string::npos) << text;
     EXPECT_NE(text.find("  quit   ESC "), std::string::npos) << text;
-    EXPECT_NE(text.find("save the game and return to the title menu"), std::string::npos)
-        << text;
+    EXPECT_NE(text.find("save the game and return to the title menu"), std::string::npos) << text;
     EXPECT_EQ(lines_in(text), ACTION_COUNT);
 }
 
@@ -183,10 +187,10 @@ TEST(KeyBindings, ChosenKeysHoldTheirActionAndTheOldOnesNoLonger)
         bool holds;
     };
     const Case cases[] = {
-        {KEY_A, ACTION_LEFT, true},         {KEY_LEFT, ACTION_LEFT, false},
-        {KEY_RCONTROL, ACTION_FIRE, true},  {KEY_LCONTROL, ACTION_FIRE, true},
-        {KEY_SPACE, ACTION_FIRE, false},    {KEY_RIGHT, ACTION_RIGHT, true},
-        {KEY_A, ACTION_RIGHT, false},       {KEY_ESC, ACTION_QUIT, true},
+        {KEY_A, ACTION_LEFT, true},        {KEY_LEFT, ACTION_LEFT, false},
+        {KEY_RCONTROL, ACTION_FIRE, true}, {KEY_LCONTROL, ACTION_FIRE, true},
+        {KEY_SPACE, ACTION_FIRE, false},   {KEY_RIGHT, ACTION_RIGHT, true},
+        {KEY_A, ACTION_RIGHT, false},      {KEY_ESC, ACTION_QUIT, true},
     };
     for (const Case &c : cases) {
         release_all_keys();
@@ -208,4 +212,54 @@ TEST(KeyBindings, TheSettingsFileIsReadFromTheWorkingFolder)
     EXPECT_EQ(keys_of(read_key_settings(), ACTION_PAUSE), PAUSE);
     std::remove(SETTINGS_FILE);
     EXPECT_EQ(read_key_settings(), default_key_bindings());
+}
+
+namespace
+{
+
+// The key names a document lists after "Key names, in any case:", up to the
+// full stop that ends the list.
+std::set<std::string> names_listed_in(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream whole;
+    whole << in.rdbuf();
+    const std::string text = whole.str();
+    const std::string lead = "Key names, in any case:";
+    const size_t start = text.find(lead);
+    std::set<std::string> names;
+    if (start == std::string::npos) {
+        return names;
+    }
+    const size_t end = text.find(".\n", start);
+    std::string name;
+    for (size_t i = start + lead.size(); i < end && i < text.size(); ++i) {
+        const char c = text[i];
+        if (std::isupper(static_cast<unsigned char>(c)) ||
+            std::isdigit(static_cast<unsigned char>(c)) || c == '_') {
+            name += c;
+        } else if (!name.empty()) {
+            names.insert(name);
+            name.clear();
+        }
+    }
+    if (!name.empty()) {
+        names.insert(name);
+    }
+    return names;
+}
+
+} // namespace
+
+TEST(KeyBindings, TheReadmeAndTheManualListTheNamesTheGameKnows)
+{
+    std::set<std::string> known;
+    for (int scancode = 1; scancode < KEY_MAX; ++scancode) {
+        if (*key_name(scancode) != '\0') {
+            known.insert(key_name(scancode));
+        }
+    }
+    for (const char *document : {QUASMOOR_README, QUASMOOR_MANUAL}) {
+        EXPECT_EQ(names_listed_in(document), known) << document;
+    }
 }
