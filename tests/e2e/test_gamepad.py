@@ -174,14 +174,17 @@ class Gamepad(unittest.TestCase):
         pad.tap(0)
         game.wait_for(fired(field, panel), 'a shot on button 0 pressed again')
 
-        # Start opens the pause box; Start still held when it shows does not
-        # close it, nor does letting go of it; any other button then does.
+        # Start opens the pause box. Neither Start nor a button already down
+        # as it shows (4, pressed in play) closes it, held or let go; that
+        # button pressed again does.
+        pad.press(4)
         pad.press(START)
         boxed = game.wait_for(field.pause_box, 'the pause box on Start') and game.last_screen
         game.screenshot('pad_pause.png')
-        screens.holds(game, field.pause_box, 'the pause box closed, Start held')
         pad.release(START)
-        screens.holds(game, field.pause_box, 'the pause box closed on letting go of Start')
+        screens.holds(game, lambda s: s.rows == boxed.rows, 'play went on, button 4 held')
+        pad.release(4)
+        screens.holds(game, lambda s: s.rows == boxed.rows, 'play went on, button 4 let go')
         pad.tap(4)
         game.wait_for(lambda s: not field.pause_box(s) and
                       field.field_area(s) != field.field_area(boxed),
@@ -214,16 +217,16 @@ class Gamepad(unittest.TestCase):
         game.wait_for(field.playing, 'play to begin')
 
         # Out from under the first bunker, where the aliens' shots find the
-        # ship; button 2 goes down during play and stays down as the page shows.
+        # ship; button 3 goes down during play and stays down as the page shows.
         story = screens.game_over_story(palette)
         pad.tilt_until(6, FULL, lambda s: story(s) or ship_at_least(field, 52)(s),
                        'the ship out in the open')
-        pad.press(2)
-        game.wait_for(story, 'the game-over story (button 2 held)', 180)
+        pad.press(3)
+        game.wait_for(story, 'the game-over story (button 3 held)', 180)
         screens.holds(game, story, 'the story went on a button held before it showed')
-        pad.release(2)
+        pad.release(3)
         screens.holds(game, story, 'the story went on letting go of a button')
-        screens.press_until(game, pad.tapping(2), lambda s: not story(s), 'the game-over story')
+        screens.press_until(game, pad.tapping(3), lambda s: not story(s), 'the game-over story')
 
         # Letters from the keyboard; a button without a meaning adds none and
         # does not end the entry; button 0 ends it.
@@ -231,9 +234,9 @@ class Gamepad(unittest.TestCase):
         self.assertEqual(name, frozenset(), 'the name does not start empty')
         game.key('shift+p', 'a', 'd')
         typed = game.wait_for(screens.settled(screens.typed_name(palette)), 'the name typed')
-        pad.tap(3)
+        pad.tap(4)
         screens.holds(game, lambda s: screens.typed_name(palette)(s) == typed,
-                      'button 3 changed the name entry')
+                      'button 4 changed the name entry')
         # Held as the table shows, button 0 does not leave the table as well.
         pad.press(0)
         screens.cycling_table(game)
