@@ -3,8 +3,10 @@
 // written by the test as the kernel's joystick interface writes them (eight
 // bytes an event). Its questions are answered as the kernel answers them for
 // a common pad: eight axes (two sticks, two triggers, the d-pad) and eleven
-// buttons, Back the seventh and Start the eighth. Other joystick devices do
-// not exist; without QUASMOOR_FAKE_PAD every call goes to the library.
+// buttons, Back the seventh and Start the eighth; QUASMOOR_FAKE_PAD_BUTTONS
+// may list other buttons' codes, for a pad laid out otherwise. Other joystick
+// devices do not exist; without QUASMOOR_FAKE_PAD every call goes to the
+// library.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/input.h>
@@ -25,6 +27,27 @@ constexpr char NAME[] = "Quasmoor test pad";
 constexpr std::uint8_t AXES[] = {ABS_X, ABS_Y, ABS_Z, ABS_RX, ABS_RY, ABS_RZ, ABS_HAT0X, ABS_HAT0Y};
 constexpr std::uint16_t BUTTONS[] = {BTN_A,      BTN_B,     BTN_X,    BTN_Y,      BTN_TL,    BTN_TR,
                                      BTN_SELECT, BTN_START, BTN_MODE, BTN_THUMBL, BTN_THUMBR};
+constexpr int MOST_BUTTONS = 32; // as many as the library takes
+
+// The buttons' codes: the common pad's, or those listed (numbers, as 0x13b).
+int button_codes(std::uint16_t (&codes)[MOST_BUTTONS])
+{
+    const char *listed = std::getenv("QUASMOOR_FAKE_PAD_BUTTONS");
+    if (listed == nullptr) {
+        std::memcpy(codes, BUTTONS, sizeof BUTTONS);
+        return sizeof BUTTONS / sizeof BUTTONS[0];
+    }
+    int count = 0;
+    for (char *end = nullptr; count < MOST_BUTTONS; listed = end) {
+        const long code = std::strtol(listed, &end, 0);
+        if (end == listed) {
+            break;
+        }
+        codes[count++] = static_cast<std::uint16_t>(code);
+    }
+    return count;
+}
+
 // The kernel's own tables, which the map requests copy from.
 constexpr int AXIS_MAP_SIZE = ABS_CNT;
 constexpr int BUTTON_MAP_SIZE = KEY_MAX - BTN_MISC + 1;
@@ -107,7 +130,8 @@ int pad_ioctl(unsigned long request, void *argument)
         return 0;
     }
     if (request == JSIOCGBUTTONS) {
-        *static_cast<__u8 *>(argument) = sizeof BUTTONS / sizeof BUTTONS[0];
+        std::uint16_t codes[MOST_BUTTONS];
+        *static_cast<__u8 *>(argument) = static_cast<__u8>(button_codes(codes));
         return 0;
     }
     if (kind == (JSIOCGNAME(0) & ~static_cast<unsigned long>(IOCSIZE_MASK))) {
@@ -120,7 +144,8 @@ int pad_ioctl(unsigned long request, void *argument)
     }
     if (kind == (JSIOCGBTNMAP & ~static_cast<unsigned long>(IOCSIZE_MASK))) {
         std::uint16_t map[BUTTON_MAP_SIZE] = {};
-        std::memcpy(map, BUTTONS, sizeof BUTTONS);
+        std::uint16_t codes[MOST_BUTTONS];
+        std::memcpy(map, codes, button_codes(codes) * sizeof codes[0]);
         return copy_out(argument, size, map, sizeof map);
     }
     errno = ENOTTY;

@@ -4,7 +4,8 @@ the kernel's joystick events into it.
 
 The pad is a common one: axes 0 and 1 the left stick, 2 and 5 the triggers
 (at -32767 when let go), 3 and 4 the right stick, 6 and 7 the d-pad; buttons
-0 to 10, Back the seventh (6) and Start the eighth (7).
+0 to 10, Back the seventh (6) and Start the eighth (7). Another pad may list
+its buttons' kernel codes.
 """
 import os
 import struct
@@ -19,6 +20,9 @@ TRIGGERS = (2, 5)
 EVENT = struct.Struct('<IhBB')  # time in ms, value, type, number
 BUTTON_EVENT, AXIS_EVENT, INITIAL = 0x01, 0x02, 0x80
 FIFO = 'pad.fifo'
+# The kernel's codes of a pad's buttons (linux/input-event-codes.h).
+BTN = {'A': 0x130, 'B': 0x131, 'X': 0x133, 'Y': 0x134, 'TL': 0x136, 'TR': 0x137,
+       'TL2': 0x138, 'TR2': 0x139, 'SELECT': 0x13a, 'START': 0x13b, 'MODE': 0x13c}
 # Long enough for the game to read the button in its next frame or two,
 # short of the half second after which a held input repeats.
 TAP_SECONDS = 0.12
@@ -57,8 +61,11 @@ class Input:
 class Pad:
     """The pad of one game: made before the game starts, fed while it runs."""
 
-    def __init__(self, game):
+    def __init__(self, game, buttons=None):
+        """buttons: the kernel's codes of the pad's buttons, in order, for a
+        pad other than the common one."""
         self.game = game
+        self.buttons = buttons
         self.path = game.path(FIFO)
         os.mkfifo(self.path)
         # Opened for reading too, so that writes never wait for the game, and
@@ -75,6 +82,8 @@ class Pad:
     def env(self, base=None):
         env = preload_env(base)
         env['QUASMOOR_FAKE_PAD'] = self.path
+        if self.buttons:
+            env['QUASMOOR_FAKE_PAD_BUTTONS'] = ' '.join('%#x' % code for code in self.buttons)
         return env
 
     def start(self, env=None, args=()):
@@ -82,7 +91,8 @@ class Pad:
         state to whoever opens it: every button up, every axis centred but the
         triggers, which rest at the far end."""
         self.write([(INITIAL | AXIS_EVENT, n, at_rest(n)) for n in range(AXES)] +
-                   [(INITIAL | BUTTON_EVENT, n, 0) for n in range(BUTTONS)])
+                   [(INITIAL | BUTTON_EVENT, n, 0)
+                    for n in range(len(self.buttons) if self.buttons else BUTTONS)])
         return self.game.start(env=self.env(env), args=args)
 
     def write(self, events):

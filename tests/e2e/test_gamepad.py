@@ -1,8 +1,9 @@
 """The real game played with a gamepad (tests/e2e/fake_pad.cpp stands in for
 one) and with keys of the player's own from quasmoor.cfg: the menu, a level,
-the pause box and leaving with Back; a lost game through its pages to the
-high-score table; remapped keys and a key given twice; and a game without a
-pad, which says nothing about one."""
+the pause box and leaving with Back; Start and Back found on a pad laid out
+otherwise; a lost game through its pages to the high-score table; remapped
+keys and a key given twice; and a game without a pad, which says nothing
+about one."""
 import configparser
 import os
 import unittest
@@ -30,6 +31,10 @@ IDLE_AXES_ON_MENU = ((1, 8000), (7, -8000), (0, 8000), (2, FULL), (5, FULL))
 # the dead zone of a third; a trigger pulled (the pair the library makes of
 # axes 2 and 3 is not a steering stick).
 IDLE_IN_PLAY = [(0, -8000), (0, 8000), (6, 8000), (2, FULL)]
+# A pad laid out as many older ones are: Back and Start the ninth and tenth
+# buttons, where the common pad has its second triggers.
+OLDER_LAYOUT = [fake_pad.BTN[name] for name in
+                ('A', 'B', 'X', 'Y', 'TL', 'TR', 'TL2', 'TR2', 'SELECT', 'START', 'MODE')]
 
 
 def highlight_on(reader, entry):
@@ -80,10 +85,10 @@ def read_keys_section(game):
 
 
 class Gamepad(unittest.TestCase):
-    def new_pad_game(self, name, files=None):
+    def new_pad_game(self, name, files=None, buttons=None):
         game = harness.Game(name, files=files)
         self.addCleanup(game.stop)
-        pad = fake_pad.Pad(game)
+        pad = fake_pad.Pad(game, buttons)
         self.addCleanup(pad.close)
         pad.start()
         return game, pad, screens.MenuReader(game), screens.Field(game)
@@ -193,6 +198,25 @@ class Gamepad(unittest.TestCase):
         game.wait_for(lambda s: field.shot_column(s) is None, 'no shot in flight')
         pad.hold_until(BACK, reader, 'the menu after Back')
         self.assertEqual(harness.parse_saved_game(game.read('game.sav'))['level'], 1)
+
+    def test_start_and_back_are_the_buttons_the_pad_names_so(self):
+        game, pad, reader, field = self.new_pad_game('pad-layout', buttons=OLDER_LAYOUT)
+        screens.new_game(game, reader, field)
+        pad.hold_until(8, reader, 'the menu after Back, the ninth button')
+        game.write('game.sav', calm(game.read('game.sav')))
+        menu = screens.wait_for_menu(game, reader)
+        menu = screens.move_highlight_to(game, reader, menu, 2)
+        screens.press_until(game, pad.tapping(0), lambda s: reader(s) is None, 'the menu')
+        game.wait_for(field.playing, 'the continued game')
+        # The common pad's Back and Start are second triggers here: nothing in play.
+        for button in (6, 7):
+            pad.press(button)
+            screens.holds(game, lambda s: field.playing(s) and not field.pause_box(s),
+                          'button %d did something in play' % button)
+            pad.release(button)
+        pad.hold_until(9, field.pause_box, 'the pause box on Start, the tenth button')
+        pad.tap(1)
+        game.wait_for(lambda s: not field.pause_box(s), 'the pause box to close')
 
     def test_a_game_lost_on_the_pad_goes_through_its_pages_to_the_table(self):
         home_before = home_files()
