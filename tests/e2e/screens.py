@@ -101,11 +101,21 @@ def wait_for_menu(game, reader, what='the title menu'):
     return game.wait_for(reader, what)
 
 
+def send(game, key):
+    """Gives one input: a key name is pressed and released, anything else (a
+    pad's push) is called."""
+    if callable(key):
+        key()
+    else:
+        game.key(key)
+
+
 def menu_key(game, reader, key, before, changes=True, grace=0.6):
-    """Presses one key on the menu and returns the menu as it then shows.
-    A key that should change the picture is waited for; one that should not
-    is given a short grace, and must have left the picture as it was."""
-    game.key(key)
+    """Presses one key (or gives another input, as send does) on the menu and
+    returns the menu as it then shows. A key that should change the picture
+    is waited for; one that should not is given a short grace, and must have
+    left the picture as it was."""
+    send(game, key)
     if changes:
         def changed(screen):
             view = reader(screen)
@@ -122,9 +132,9 @@ def menu_key(game, reader, key, before, changes=True, grace=0.6):
     return view
 
 
-def move_highlight_to(game, reader, view, entry):
+def move_highlight_to(game, reader, view, entry, down='Down', up='Up'):
     while view.highlight != entry:
-        view = menu_key(game, reader, 'Down' if entry > view.highlight else 'Up', view)
+        view = menu_key(game, reader, down if entry > view.highlight else up, view)
     return view
 
 
@@ -351,6 +361,28 @@ def victory_story(game):
     return look
 
 
+def settled(look, seconds=0.5):
+    """A reader that gives look's value once it has held for some seconds."""
+    since = {}
+
+    def read(screen):
+        value = look(screen)
+        if value is None or since.get('value') != value:
+            since.update(value=value, at=time.monotonic())
+            return None
+        return value if time.monotonic() - since['at'] >= seconds else None
+    return read
+
+
+def holds(game, look, what, seconds=0.8):
+    """Captures for some seconds, failing with `what` on the first capture
+    where look(screen) is false: for an input that must change nothing."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if not look(game.capture()):
+            game.fail(what)
+
+
 def read_scores(game):
     """hiscores.lst as (name, score) rows."""
     lines = game.read('hiscores.lst').decode('latin-1').split('\n')
@@ -368,12 +400,13 @@ def exists_empty(game, name):
 # Moves through the game --------------------------------------------------------------
 
 def press_until(game, key, gone, what, tries=3):
-    """Presses a key until gone(screen) is true. A page empties the keyboard
-    buffer once it is drawn, so a key that arrives while the page still looks
-    finished on screen but has not reached that point is lost: it is sent
-    again (a key that was taken changes the screen within a few frames)."""
+    """Presses a key (or gives another input, as send does) until
+    gone(screen) is true. A page empties the keyboard buffer once it is
+    drawn, so a key that arrives while the page still looks finished on
+    screen but has not reached that point is lost: it is sent again (a key
+    that was taken changes the screen within a few frames)."""
     for _ in range(tries):
-        game.key(key)
+        send(game, key)
         end = time.monotonic() + 2.0
         while time.monotonic() < end:
             if gone(game.capture()):

@@ -1,7 +1,6 @@
 """A game lost to the last ship on the real binary: the game-over story, the
 name entry of a qualifying score, the new row in "hiscores.lst" and on the
 table, and no "Continue Game" afterwards."""
-import time
 import unittest
 
 import harness
@@ -16,19 +15,6 @@ TABLE = [('Vega Squadron', 9000), ('Old Tom', 8000), ('Miss Adler', 7000), ('Roo
 NAME_KEYS = ['shift+z', 'e', 'd', 'd', 'BackSpace', 'minus', '7', 'space', 'period', 'period',
              'exclam', 'slash', 'q']
 NAME = 'Zed-7 .q'
-
-
-def settled(look, seconds=0.5):
-    """A reader that gives look's value once it has held for some seconds."""
-    since = {}
-
-    def read(screen):
-        value = look(screen)
-        if value is None or since.get('value') != value:
-            since.update(value=value, at=time.monotonic())
-            return None
-        return value if time.monotonic() - since['at'] >= seconds else None
-    return read
 
 
 class GameOver(unittest.TestCase):
@@ -69,7 +55,7 @@ class GameOver(unittest.TestCase):
         name, = game.wait_for(screens.name_entry(palette), 'the name entry')
         self.assertEqual(name, frozenset(), 'the name does not start empty')
         game.key(*NAME_KEYS)
-        game.wait_for(settled(screens.typed_name(palette)), 'the name typed')
+        game.wait_for(screens.settled(screens.typed_name(palette)), 'the name typed')
         game.screenshot('name_entry.png')
         game.key('Return')
 
