@@ -8,6 +8,7 @@
 #include "app/sprites.h"
 #include "play/level.h"
 #include "play/score_panel.h"
+#include "tests/support/pad_steps.h"
 #include "tests/support/picture_compare.h"
 #include "tests/support/test_support.h"
 
@@ -242,4 +243,31 @@ TEST(StartLevel, ALevelOutsideTheTableKeepsItsSettingsAndHasNoBunkers)
     EXPECT_EQ(game.enemies[6].alive, FLAG_TRUE);
     Picture expected = expected_field({});
     EXPECT_EQ(first_difference(game.back_buffer, expected.get()), "");
+}
+
+TEST(StartLevel, APadPushMadeOnceTheCaptionShowsDismissesIt)
+{
+    ScriptedPad pad;
+    for (const PagePush &push : PAGE_PUSHES) {
+        SCOPED_TRACE(push.name);
+        prepare_played_state(1);
+        script_page_push(push);
+        press_key(KEY_Q, 'q'); // dismisses the caption only when the pad did not
+        start_level();
+        // More left: it went before the push; none: the key dismissed it.
+        EXPECT_EQ(keys_left(), 1) << "the pad's push did not dismiss the caption";
+    }
+}
+
+// Without a pad (none found at start-up) the library's pad state means
+// nothing, whatever it holds: only the key dismisses the caption.
+TEST(StartLevel, WithoutAPadThePadsStateDismissesNothing)
+{
+    ScriptedPad pad;
+    num_joysticks = 0;
+    prepare_played_state(1);
+    press_pad(PadInput::button_0);
+    press_key(KEY_ENTER, 13);
+    start_level();
+    EXPECT_EQ(keys_left(), 0) << "the caption ended before the key";
 }

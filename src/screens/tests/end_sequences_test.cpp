@@ -14,6 +14,7 @@
 #include "screens/high_score_file.h"
 #include "tests/support/frame_recorder.h"
 #include "tests/support/key_probe.h"
+#include "tests/support/pad_steps.h"
 #include "tests/support/picture_compare.h"
 #include "tests/support/test_support.h"
 
@@ -344,6 +345,33 @@ TEST_F(EndSequences, VictoryWithoutAUsablePictureTellsItsStoryOnBlack)
     }
     destroy_bitmap(expected);
     destroy_bitmap(black);
+}
+
+class EndSequencesPad : public EndSequences
+{
+  protected:
+    ScriptedPad pad;
+};
+
+// The fire button may well be held as the last alien falls: the story must
+// stand until a push made once it shows.
+TEST_F(EndSequencesPad, APadPushMadeOnceTheStoryShowsTurnsThePage)
+{
+    for (const PagePush &push : PAGE_PUSHES) {
+        SCOPED_TRACE(push.name);
+        reset_play_state();
+        game.score = 0;
+        bool pushed_on_page = false;
+        // The game is finished only once the page is turned.
+        script_page_push(push, [&pushed_on_page] { pushed_on_page = game.quit_to_menu == 0; });
+        press_key_after_polls(KEY_SPACE, ' ', 1); // ends the table, which leaves it waiting
+        press_key(KEY_Q, 'q');                    // would end the table had it turned the page
+        show_victory();
+        EXPECT_TRUE(pushed_on_page) << "the pad was pushed after the page was turned";
+        EXPECT_EQ(keys_waiting(), 1) << "the table's key";
+        EXPECT_EQ(keys_left(), 2) << "the key turned the page, not the pad";
+        EXPECT_EQ(game.quit_to_menu, FLAG_TRUE);
+    }
 }
 
 } // namespace

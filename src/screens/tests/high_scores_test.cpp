@@ -11,6 +11,7 @@
 #include "screens/high_scores.h"
 #include "screens/tests/high_score_fixture.h"
 #include "tests/support/key_probe.h"
+#include "tests/support/pad_steps.h"
 #include "tests/support/picture_compare.h"
 #include "tests/support/test_support.h"
 
@@ -282,6 +283,78 @@ TEST_F(HighScores, TheTableStandsOnRingsWhoseColoursTravelOutward)
         }
     }
     EXPECT_EQ(covered, 0) << "ring pixels around the title unlike their mirror image";
+}
+
+// The pad on the high-score screens: its buttons end a name typed on the
+// keyboard, and any push ends the table.
+class HighScoresPad : public HighScoreFixture
+{
+  protected:
+    ScriptedPad pad;
+};
+
+TEST_F(HighScoresPad, TheFirstButtonOrStartEndsTheNameTypedOnTheKeyboard)
+{
+    using P = PadInput;
+    struct Case {
+        const char *name;
+        PadInput held;                 // since the page before, or nothing
+        std::string typed;             // on the keyboard, first
+        std::vector<PadInput> between; // pushes that must neither end nor add
+        std::string typed_after;
+        PadInput ending;
+        std::string expected;
+    };
+    // One case a row.
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"the first button", P::nothing, "Ann", {}, "", P::button_0, "Ann"},
+        {"Start", P::nothing, "Bo 2", {}, "", P::start, "Bo 2"},
+        {"Back, another button and the stick in between", P::nothing, "C",
+         {P::back, P::other_button, P::stick_left, P::stick_down}, "y", P::button_0, "Cy"},
+        {"the first button held on from the page before", P::button_0, "Di", {}, "", P::button_0,
+         "Di"},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clear_key_script();
+        std::remove(HIGH_SCORE_FILE);
+        game.score = 20000;
+        connect_scripted_pad();
+        if (c.held != P::nothing) {
+            set_pad_input(joy[0], c.held, true);
+            hold_past_repeat_delay();
+            release_pad(c.held);
+        }
+        type_text(c.typed);
+        for (PadInput input : c.between) {
+            push_pad(input);
+        }
+        type_text(c.typed_after);
+        push_pad(c.ending);
+        press_key_after_polls(KEY_SPACE, ' ', 1); // for the table
+        enter_high_score();
+        Rows expected = DEFAULT_ROWS;
+        expected.insert(expected.begin(), {c.expected, 20000});
+        expected.pop_back();
+        EXPECT_EQ(read_file(HIGH_SCORE_FILE), file_text(expected));
+        EXPECT_EQ(keys_waiting(), 1) << "the table's key";
+        EXPECT_EQ(keys_left(), 1) << "keys and pad steps left unread";
+    }
+}
+
+TEST_F(HighScoresPad, APadPushMadeOnceTheTableShowsEndsIt)
+{
+    for (const PagePush &push : PAGE_PUSHES) {
+        SCOPED_TRACE(push.name);
+        clear_key_script();
+        script_page_push(push);
+        press_key(KEY_Q, 'q'); // ends the table only when the pad did not
+        show_high_scores();
+        EXPECT_EQ(keys_waiting(), 0) << "the key ended the table, not the pad";
+        EXPECT_EQ(keys_left(), 1) << "the table ended before the pad's push";
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "screens/message_box.h"
 #include "tests/support/frame_recorder.h"
 #include "tests/support/key_probe.h"
+#include "tests/support/pad_steps.h"
 #include "tests/support/test_support.h"
 
 namespace
@@ -283,5 +284,30 @@ TEST(MessageBox, BoxesTooSmallToAnimateStillShowTheTextAndRestoreTheirArea)
         if (!saved.empty()) {
             EXPECT_EQ(back_buffer_differences(background, saved), 0);
         }
+    }
+}
+
+// Start pauses, and is still held as the box appears: it must not close the
+// box at once. The box answers with the character of the key the push stands for.
+TEST(MessageBox, APadPushMadeOnceTheMessageShowsClosesIt)
+{
+    ScriptedPad pad;
+    for (const PagePush &push : PAGE_PUSHES) {
+        SCOPED_TRACE(push.name);
+        reset_play_state();
+        std::vector<uint8_t> background = paint_background();
+        script_page_push(push);
+        press_key(KEY_Q, 'q'); // closes the box only when the pad did not
+        const int character =
+            show_message_box(130, 98, 190, 122, OUTER, MIDDLE, INNER, FILL, TEXT, "Pause");
+        int expected = 0; // another button or a direction: no character
+        if (push.input == PadInput::button_0 || push.input == PadInput::start) {
+            expected = '\r';
+        } else if (push.input == PadInput::back) {
+            expected = 27;
+        }
+        EXPECT_EQ(character, expected);
+        EXPECT_EQ(keys_left(), 1) << "the box closed before the pad's push, or on the key";
+        EXPECT_EQ(back_buffer_differences(background, WHOLE_SCREEN), 0);
     }
 }

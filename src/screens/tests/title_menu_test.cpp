@@ -15,6 +15,7 @@
 #include "app/saved_game.h"
 #include "screens/title_menu.h"
 #include "tests/support/key_probe.h"
+#include "tests/support/pad_steps.h"
 #include "tests/support/test_support.h"
 
 namespace
@@ -484,6 +485,167 @@ TEST(TitleMenu, WorksOnBlackWithoutAUsableTitlePicture)
     }
     std::remove("title.bmp");
     ASSERT_EQ(std::rename("title.bmp.kept", "title.bmp"), 0);
+}
+
+// The pad in the menu: its pushes work it as the keys they stand for.
+class TitleMenuPad : public testing::Test
+{
+  protected:
+    void TearDown() override
+    {
+        clear_key_probes();
+        clear_key_script();
+    }
+
+    // A fresh visit without a saved game, the pad at rest.
+    void arrive()
+    {
+        set_up_save(SaveFile::none);
+        arrive_at_menu();
+        expect_backdrop(picture);
+        connect_scripted_pad();
+        seen.clear();
+    }
+
+    // Pushes the input while the menu waits, looking at the menu as it goes down.
+    static void push_on_menu(PadInput input)
+    {
+        press_pad(input, 0, record_menu);
+        release_pad(input);
+    }
+
+    // Pushes each in turn; the last is held as the menu leaves.
+    static void push_on_menu(const std::vector<PadInput> &inputs)
+    {
+        for (size_t k = 0; k + 1 < inputs.size(); ++k) {
+            push_on_menu(inputs[k]);
+        }
+        press_pad(inputs.back(), 0, record_menu);
+    }
+
+    // Runs the menu on the pad steps scripted so far, the last input held as
+    // it leaves. The key that ended the screen before is still in the buffer;
+    // a key for the table, should the menu lead there, follows. Returns how
+    // many keys were left unread (the next visit clears them).
+    int run()
+    {
+        type_key_now(KEY_ENTER, 13);
+        press_key_after_polls(KEY_SPACE, ' ', 2);
+        show_title_menu();
+        return keys_left();
+    }
+
+    void expect_outcome(Outcome outcome, int32_t lives)
+    {
+        EXPECT_EQ(game.lives, lives) << "lives";
+        EXPECT_EQ(game.frame_delay_ms, 7) << "frame_delay_ms";
+        EXPECT_EQ(game.level, 1) << "level";
+        EXPECT_EQ(game.resume_pending, FLAG_FALSE) << "resume_pending";
+        EXPECT_EQ(game.quit_to_menu, outcome == Outcome::high_scores ? FLAG_TRUE : FLAG_FALSE)
+            << "the table was chosen";
+        // The table takes its key and leaves it waiting; a new game never looks.
+        EXPECT_EQ(keys_waiting(), outcome == Outcome::high_scores ? 1 : 0) << "the table's key";
+    }
+
+    ScriptedPad pad;
+    PALETTE picture;
+};
+
+TEST_F(TitleMenuPad, PushesWorkTheMenuAsTheKeysDo)
+{
+    using P = PadInput;
+    struct Case {
+        const char *name;
+        std::vector<PadInput> pushes; // the last one is held as the menu leaves
+        std::vector<int> highlights;  // the highlighted entry as each goes down
+        Outcome outcome;
+        int32_t lives; // after the menu: the ships in reserve
+    };
+    // clang-format off
+    const std::vector<Case> cases = {
+        {"the stick steps one entry a push, over the unavailable entry",
+         {P::stick_down, P::stick_down, P::stick_up, P::stick_up, P::button_0},
+         {1, 3, 4, 3, 1}, Outcome::new_game, 3},
+        {"the d-pad steps as the stick does",
+         {P::dpad_down, P::stick_up, P::button_0}, {1, 3, 1}, Outcome::new_game, 3},
+        {"a stick resting inside its dead zone steps nothing",
+         {P::stick_down_in_dead_zone, P::button_0}, {1, 1}, Outcome::new_game, 3},
+        {"right and left change the ships to start with",
+         {P::stick_down, P::stick_down, P::stick_down, P::stick_down, P::stick_right,
+          P::stick_right, P::stick_right, P::stick_left, P::stick_up, P::stick_up, P::stick_up,
+          P::stick_up, P::button_0},
+         {1, 3, 4, 5, 6, 6, 6, 6, 6, 5, 4, 3, 1}, Outcome::new_game, 5},
+        {"the first button chooses the high scores", {P::stick_down, P::button_0}, {1, 3},
+         Outcome::high_scores, 3},
+        {"Start chooses a new game", {P::start}, {1}, Outcome::new_game, 3},
+        {"Start chooses the high scores", {P::stick_down, P::start}, {1, 3},
+         Outcome::high_scores, 3},
+        {"Back and another button choose and change nothing",
+         {P::back, P::other_button, P::stick_down, P::back, P::other_button, P::stick_down,
+          P::stick_down, P::stick_down, P::back, P::other_button, P::stick_up, P::stick_up,
+          P::stick_up, P::stick_up, P::button_0},
+         {1, 1, 1, 3, 3, 3, 4, 5, 6, 6, 6, 5, 4, 3, 1}, Outcome::new_game, 3},
+    };
+    // clang-format on
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        arrive();
+        push_on_menu(c.pushes);
+        EXPECT_EQ(run(), 1) << "keys and pad steps left unread";
+        expect_menus(c.highlights, 0, picture);
+        expect_outcome(c.outcome, c.lives);
+    }
+}
+
+// A button still held from the screen before, or a direction, must be let go
+// and pushed again: the first button held on would otherwise start a game the
+// moment the menu shows.
+TEST_F(TitleMenuPad, AnInputHeldAsTheMenuAppearsCountsOnlyOncePushedAgain)
+{
+    using P = PadInput;
+    struct Case {
+        const char *name;
+        PadInput held;
+        std::vector<PadInput> pushes; // once it is let go
+        std::vector<int> highlights;
+    };
+    const Case cases[] = {
+        {"the first button", P::button_0, {P::button_0}, {1}},
+        {"Start", P::start, {P::start}, {1}},
+        {"the stick down", P::stick_down, {P::stick_down, P::stick_up, P::button_0}, {1, 3, 1}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        arrive();
+        set_pad_input(joy[0], c.held, true);
+        hold_past_repeat_delay();
+        release_pad(c.held);
+        push_on_menu(c.pushes);
+        EXPECT_EQ(run(), 1) << "keys and pad steps left unread";
+        expect_menus(c.highlights, 0, picture);
+        expect_outcome(Outcome::new_game, 3);
+    }
+}
+
+// A button pushes once per press: held on while the highlight moves onto
+// "Start New Game" and beyond the repeat delay, it must not choose the entry.
+TEST_F(TitleMenuPad, AButtonHeldOnChoosesNothingUntilPushedAgain)
+{
+    using P = PadInput;
+    arrive();
+    for (int k = 0; k < 4; ++k) {
+        push_on_menu(P::stick_down);
+    }
+    press_pad(P::button_0, 0, record_menu); // on the ships to start with: no choice
+    for (int k = 0; k < 4; ++k) {
+        push_on_menu(P::stick_up);
+    }
+    hold_past_repeat_delay();
+    release_pad(P::button_0);
+    press_pad(P::button_0, 0, record_menu);
+    EXPECT_EQ(run(), 1) << "keys and pad steps left unread";
+    expect_menus({1, 3, 4, 5, 6, 6, 5, 4, 3, 1}, 0, picture);
+    expect_outcome(Outcome::new_game, 3);
 }
 
 } // namespace
