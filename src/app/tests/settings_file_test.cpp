@@ -39,6 +39,8 @@ TEST(SettingsFile, ReplacingASectionKeepsEveryOtherLine)
          "[display]\nmode = window\n[keys]\nleft = A\n"},
         {"a similar name is another section", "[displays]\nscale = 2\n",
          "[displays]\nscale = 2\n[display]\nmode = window\n"},
+        {"a value with brackets is no header", "[display]\nmode = a]b\nscale = 2\n[keys]\n",
+         "[display]\nmode = window\n[keys]\n"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(replace_settings_section(c.text, "display", body), c.expected) << c.name;
@@ -62,10 +64,19 @@ TEST(SettingsFile, TheDisplayChoiceIsWrittenBesideThePlayersKeys)
 
 TEST(SettingsFile, AFileThatCannotBeReadWholeIsLeftAlone)
 {
+    // The largest file read is 4 KB, a byte more is none.
+    const std::string keys = "[keys]\nfire = A\n";
+    std::string text;
+    write_file(SETTINGS_FILE, keys + std::string(4096 - keys.size(), '#'));
+    EXPECT_TRUE(read_settings_text(text));
+    EXPECT_EQ(text.size(), 4096u);
+    write_file(SETTINGS_FILE, keys + std::string(4097 - keys.size(), '#'));
+    EXPECT_FALSE(read_settings_text(text));
+
     // Far larger than a settings file: whatever it is, it is the player's.
     const std::string large = "[keys]\nfire = A\n" + std::string(5000, '#');
     write_file(SETTINGS_FILE, large);
-    std::string text = "stale";
+    text = "stale";
     EXPECT_FALSE(read_settings_text(text));
     EXPECT_EQ(text, "");
     EXPECT_FALSE(write_display_settings(DisplayChoice{true, 2}));
