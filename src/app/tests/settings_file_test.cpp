@@ -94,3 +94,18 @@ TEST(SettingsFile, AFileThatCannotBeReadWholeIsLeftAlone)
     EXPECT_TRUE(read_settings_text(text)) << "a missing file reads as empty";
     EXPECT_EQ(text, "");
 }
+
+TEST(SettingsFile, ReadingItLeavesTheLibrarysOwnConfigurationInPlace)
+{
+    // The library reads its sound and joystick set-up from its configuration
+    // after the settings are read: that must still be its own.
+    push_config_state();
+    const std::string own = "[sound]\nquality = 2\n";
+    set_config_data(own.data(), static_cast<int>(own.size()));
+    begin_settings_reading("[keys]\nfire = A\n[sound]\nquality = 0\n");
+    EXPECT_STREQ(get_config_string("keys", "fire", ""), "A");
+    end_settings_reading();
+    EXPECT_STREQ(get_config_string("sound", "quality", ""), "2");
+    EXPECT_STREQ(get_config_string("keys", "fire", "none"), "none");
+    pop_config_state();
+}
