@@ -88,6 +88,8 @@ TEST(Gamepad, TheLeftStickAndTheDpadSteerPastTheDeadZone)
     flat.stick[0].num_axis = 1;
     flat.stick[0].axis[1].pos = 127;
     EXPECT_FALSE(pad_inputs_held(flat)[PAD_DOWN]);
+    flat.stick[0].axis[0].pos = 127;
+    EXPECT_TRUE(pad_inputs_held(flat)[PAD_RIGHT]) << "its one axis steers";
     // Nor a stick without axes a horizontal one, whatever its memory holds.
     JOYSTICK_INFO bare = pad_with_sticks(1);
     bare.stick[0].num_axis = 0;
