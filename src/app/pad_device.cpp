@@ -29,12 +29,12 @@ PadButtonRoles read_pad_button_roles(const char *device)
     // The kernel fills one code per button, as many as it counts.
     uint16_t codes[KEY_MAX - BTN_MISC + 1] = {};
     uint8_t buttons = 0;
+    static_assert(sizeof codes / sizeof codes[0] > UINT8_MAX, "every count the kernel gives fits");
     const bool mapped = ioctl(fd, JSIOCGBUTTONS, &buttons) == 0 &&
                         ioctl(fd, JSIOCGBTNMAP, codes) >= 0 && buttons > 0;
     close(fd);
     if (!mapped) {
         return USUAL_PAD_BUTTONS;
     }
-    return button_roles_in_map(codes,
-                               buttons < KEY_MAX - BTN_MISC + 1 ? buttons : KEY_MAX - BTN_MISC + 1);
+    return button_roles_in_map(codes, buttons);
 }
