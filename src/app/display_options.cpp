@@ -6,10 +6,8 @@
 #include <allegro.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
 #include <cstring>
-#include <vector>
+#include <string>
 
 #include "app/settings_file.h"
 
