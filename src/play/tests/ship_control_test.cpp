@@ -12,6 +12,7 @@
 #include "app/sounds.h"
 #include "play/ship_control.h"
 #include "tests/support/key_probe.h"
+#include "tests/support/pad_steps.h"
 #include "tests/support/picture_compare.h"
 #include "tests/support/test_support.h"
 
@@ -261,21 +262,6 @@ TEST(ShipControl, PauseComesBeforeEscapeInTheSameCall)
 namespace
 {
 
-// A pad connected for one test, taken away again however the test ends.
-struct ConnectedPad {
-    ConnectedPad()
-    {
-        connect_scripted_pad();
-        use_pad_buttons(USUAL_PAD_BUTTONS);
-    }
-    ~ConnectedPad()
-    {
-        disconnect_scripted_pad();
-    }
-    ConnectedPad(const ConnectedPad &) = delete;
-    ConnectedPad &operator=(const ConnectedPad &) = delete;
-};
-
 void pad_at_rest()
 {
     connect_scripted_pad();
@@ -285,7 +271,7 @@ void pad_at_rest()
 
 TEST(ShipControl, ThePadSteersAsTheArrowsDo)
 {
-    ConnectedPad pad;
+    ScriptedPad pad;
     struct Case {
         const char *name;
         int stick;
@@ -318,7 +304,7 @@ TEST(ShipControl, ThePadSteersAsTheArrowsDo)
 
 TEST(ShipControl, TheFirstButtonFiresOncePerPress)
 {
-    ConnectedPad pad;
+    ScriptedPad pad;
     struct Frame {
         const char *what;
         bool button;
@@ -350,7 +336,7 @@ TEST(ShipControl, TheFirstButtonFiresOncePerPress)
 
 TEST(ShipControl, StartPausesAndAButtonPushedOnceTheBoxShowsClosesIt)
 {
-    ConnectedPad pad;
+    ScriptedPad pad;
     place_ship(100);
     Picture before = copy_of(game.back_buffer);
     int boxes = 0;
@@ -376,7 +362,7 @@ TEST(ShipControl, StartPausesAndAButtonPushedOnceTheBoxShowsClosesIt)
 
 TEST(ShipControl, BackSavesOncePerPressAndLeavesForTheMenu)
 {
-    ConnectedPad pad;
+    ScriptedPad pad;
     place_ship(100);
     write_file("game.sav", "");
     pad_at_rest();
