@@ -3,8 +3,10 @@
 
 #include <allegro.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "app/file_replace.h"
@@ -18,16 +20,55 @@ namespace
 // A real settings file is a few hundred bytes; anything far larger is not one.
 constexpr size_t SETTINGS_LIMIT = 4096;
 
-// The section a header line opens ("[keys]" and "  [keys]  " alike), or ""
-// when the line is not a header.
-std::string header_of(const std::string &line)
+// The library's reading of a line: its first word, after any blanks, runs
+// up to a blank, '=', '#' or a zero byte, and a word in brackets opens a section.
+constexpr const char *BLANKS = " \t\r\n\f\v";
+const std::string WORD_ENDS(" \t\r\n\f\v=#\0", 9);
+
+// True when `line` opens a section, as the library reads it ("[keys]",
+// "  [Keys] # mine" and "[keys]=" alike); `section` is then its name.
+bool opens_section(const std::string &line, std::string &section)
 {
-    const size_t open = line.find_first_not_of(" \t");
-    if (open == std::string::npos || line[open] != '[') {
-        return "";
+    const size_t start = line.find_first_not_of(BLANKS);
+    if (start == std::string::npos) {
+        return false;
     }
-    const size_t close = line.find(']', open);
-    return close == std::string::npos ? "" : line.substr(open + 1, close - open - 1);
+    const size_t end = line.find_first_of(WORD_ENDS, start);
+    const std::string word = line.substr(start, end == std::string::npos ? end : end - start);
+    if (word.size() < 2 || word.front() != '[' || word.back() != ']') {
+        return false;
+    }
+    section = word.substr(1, word.size() - 2);
+    return true;
+}
+
+// Section names are compared as the library compares them: in any case.
+bool same_section(const std::string &a, const char *b)
+{
+    const size_t length = std::strlen(b);
+    if (a.size() != length) {
+        return false;
+    }
+    for (size_t i = 0; i < length; ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i]))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where the line starting at `start` ends, its line break included: the
+// library ends a line at CR or LF and takes CR LF (or LF CR) as one break.
+size_t line_end(const std::string &text, size_t start)
+{
+    const size_t brk = text.find_first_of("\r\n", start);
+    if (brk == std::string::npos) {
+        return text.size();
+    }
+    const bool pair = brk + 1 < text.size() && (text[brk + 1] == '\r' || text[brk + 1] == '\n') &&
+                      text[brk + 1] != text[brk];
+    return brk + (pair ? 2 : 1);
 }
 
 } // namespace
@@ -63,24 +104,25 @@ std::string replace_settings_section(const std::string &text, const char *sectio
     bool replaced = false;
     size_t start = 0;
     while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        end = end == std::string::npos ? text.size() : end + 1;
+        const size_t end = line_end(text, start);
         std::string line = text.substr(start, end - start);
         start = end;
-        const std::string header = header_of(line);
-        if (!header.empty()) {
-            inside = header == section;
+        std::string header;
+        const bool opens = opens_section(line, header);
+        if (opens) {
+            inside = same_section(header, section);
         }
         if (inside) {
-            // The new section stands where the first old one stood; any
-            // repeated one goes.
-            if (!header.empty() && !replaced) {
+            // The new section stands where the first old one stood, the one
+            // the library reads first; any repeated one goes.
+            if (opens && !replaced) {
                 kept += "[" + std::string(section) + "]\n" + body;
                 replaced = true;
             }
             continue;
         }
-        if (line.back() != '\n') {
+        const char last = line.back();
+        if (last != '\n' && last != '\r') {
             line += '\n';
         }
         kept += line;

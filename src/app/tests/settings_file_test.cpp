@@ -5,6 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <allegro.h>
+
 #include <cstdio>
 #include <string>
 
@@ -41,9 +43,69 @@ TEST(SettingsFile, ReplacingASectionKeepsEveryOtherLine)
          "[displays]\nscale = 2\n[display]\nmode = window\n"},
         {"a value with brackets is no header", "[display]\nmode = a]b\nscale = 2\n[keys]\n",
          "[display]\nmode = window\n[keys]\n"},
+        // Headers as the library reads them: in any case, after any blanks,
+        // the first word of the line.
+        {"another case", "[Display]\nmode = fullscreen\n[keys]\nfire = A\n",
+         "[display]\nmode = window\n[keys]\nfire = A\n"},
+        {"capitals after a tab", "[keys]\nfire = A\n\t[DISPLAY]\nscale = 2\n",
+         "[keys]\nfire = A\n[display]\nmode = window\n"},
+        {"a comment after the header", "[display] # mine\nscale = 2\n[keys]\n",
+         "[display]\nmode = window\n[keys]\n"},
+        {"an equals sign after the header", "[display]=\nscale = 2\n", "[display]\nmode = window\n"},
+        {"a word joined to the brackets is no header", "[keys]\n[display]x = 1\n",
+         "[keys]\n[display]x = 1\n[display]\nmode = window\n"},
+        {"a header with a blank inside is none", "[keys]\n[dis play]\n",
+         "[keys]\n[dis play]\n[display]\nmode = window\n"},
+        {"empty brackets end the section", "[display]\nscale = 2\n[]\nfoo = 1\n",
+         "[display]\nmode = window\n[]\nfoo = 1\n"},
+        {"the section twice in two cases",
+         "[Display]\nscale = 2\n[keys]\nfire = A\n  [DISPLAY]\nscale = 3\n",
+         "[display]\nmode = window\n[keys]\nfire = A\n"},
+        // Line breaks as the library takes them; the player's own are kept.
+        {"CR LF line breaks", "[keys]\r\nfire = A\r\n[Display]\r\nscale = 2\r\n[sound]\r\nx = 1",
+         "[keys]\r\nfire = A\r\n[display]\nmode = window\n[sound]\r\nx = 1\n"},
+        {"CR line breaks", "[keys]\rfire = A\r[display]\rscale = 2\r",
+         "[keys]\rfire = A\r[display]\nmode = window\n"},
+        {"LF CR line breaks", "[display]\n\rscale = 2\n\r[keys]\n\r",
+         "[display]\nmode = window\n[keys]\n\r"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(replace_settings_section(c.text, "display", body), c.expected) << c.name;
+    }
+    // The player's keys are found the same way.
+    EXPECT_EQ(replace_settings_section("  [Keys]\nfire = A\n[display]\n[KEYS]\nleft = B\n", "keys",
+                                       "fire = C\n"),
+              "[keys]\nfire = C\n[display]\n");
+}
+
+TEST(SettingsFile, TheLibraryReadsTheSectionWritten)
+{
+    // Whatever the player wrote, the values the library reads after the
+    // section is replaced are the new ones, and the other sections read as before.
+    const char *texts[] = {
+        "",
+        "[Display]\nmode = fullscreen\nscale = 2\n[keys]\nfire = A\n",
+        "[keys]\nfire = A\n   [DISPLAY] ; old\nmode = fullscreen\n",
+        "[display]\nscale = 2\n[keys]\nfire = A\n[display]\nmode = fullscreen\nscale = 5\n",
+        "[display]\nmode = fullscreen\n[]\nscale = 6\n[keys]\nfire = A\n",
+        "[keys]\r\nfire = A\r\n[display]\r\nmode = fullscreen\r\nscale = 2\r\n",
+        "[keys]\rfire = A\r[display]\rmode = fullscreen\rscale = 2",
+        "[keys]\n[display]x = 1\nfire = A\n[display]=\nmode = fullscreen\nscale = 4\n",
+        "[keys]\nfire = A\n\v[display]#\nscale = 7\n[Keys]\nleft = B\n",
+    };
+    for (const char *text : texts) {
+        begin_settings_reading(text);
+        const std::string fire = get_config_string("keys", "fire", "none");
+        const std::string left = get_config_string("keys", "left", "none");
+        end_settings_reading();
+        const std::string written =
+            replace_settings_section(text, "display", "mode = window\nscale = 3\n");
+        begin_settings_reading(written);
+        EXPECT_STREQ(get_config_string("display", "mode", ""), "window") << text;
+        EXPECT_EQ(get_config_int("display", "scale", 0), 3) << text;
+        EXPECT_EQ(get_config_string("keys", "fire", "none"), fire) << text;
+        EXPECT_EQ(get_config_string("keys", "left", "none"), left) << text;
+        end_settings_reading();
     }
 }
 
