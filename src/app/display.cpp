@@ -5,6 +5,7 @@
 #include <allegro.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include "app/present.h"
@@ -22,23 +23,30 @@ constexpr int SWITCH_RETRY_MS = 100;
 DisplayOptions given_options;
 DisplayChoice chosen; // as the player asked, scale 0 meaning the largest
 int scale_in_use = 1;
-volatile int switch_asked = 0;
+// Switch keys not yet served: each one switches once.
+std::atomic<int> switches_asked{0};
 volatile int focus_lost = 0;
 volatile int switched_at = 0;
+
+// F11, or Enter pressed with Alt. The library gives a key pressed with Alt
+// no character, judged from that very key press; its key[] and key_shifts
+// may lag behind by a key or a poll, and keep an Alt let go while the window
+// had no keyboard, so they are no guide.
+bool is_switch_key(int key)
+{
+    const int scancode = key >> 8;
+    const int character = key & 0xff;
+    const bool enter = scancode == KEY_ENTER || scancode == KEY_ENTER_PAD;
+    return scancode == KEY_F11 || (enter && character == 0);
+}
+END_OF_FUNCTION(is_switch_key)
 
 // The keyboard handler calls this for every key before it reaches the
 // buffer; returning 0 keeps the switch key from doing anything else.
 int catch_switch_key(int key)
 {
-    const int scancode = key >> 8;
-    const bool enter = scancode == KEY_ENTER || scancode == KEY_ENTER_PAD;
-    // The held Alt key itself as well as the shift flags: the library marks
-    // the key down as it arrives, while the flags may catch up only after
-    // the next key has gone into the buffer.
-    const bool alt =
-        ::key[KEY_ALT] != 0 || ::key[KEY_ALTGR] != 0 || (key_shifts & KB_ALT_FLAG) != 0;
-    if (scancode == KEY_F11 || (enter && alt)) {
-        switch_asked = 1;
+    if (is_switch_key(key)) {
+        switches_asked.fetch_add(1);
         return 0;
     }
     return key;
@@ -107,6 +115,21 @@ bool set_mode_trying(const DisplayChoice &choice)
     return false;
 }
 
+// Full screen becomes a window and a window full screen; the file keeps the
+// choice. When the other mode is refused, the game stays in this one.
+void switch_mode()
+{
+    DisplayChoice next = chosen;
+    next.windowed = !chosen.windowed;
+    if (set_mode_trying(next)) {
+        chosen = next;
+        // A folder that cannot be written only loses the choice.
+        write_display_settings(chosen);
+    } else if (!set_mode_trying(chosen)) {
+        fail_startup("Error setting graphics mode", allegro_error);
+    }
+}
+
 } // namespace
 
 void set_display_options(const DisplayOptions &options)
@@ -120,9 +143,10 @@ bool open_display()
     if (given_options.mode_given || given_options.scale != 0) {
         write_display_settings(chosen);
     }
+    LOCK_FUNCTION(is_switch_key);
     LOCK_FUNCTION(catch_switch_key);
     LOCK_FUNCTION(note_focus_lost);
-    LOCK_VARIABLE(switch_asked);
+    LOCK_VARIABLE(switches_asked);
     LOCK_VARIABLE(focus_lost);
     keyboard_callback = catch_switch_key;
     if (set_mode_for(chosen)) {
@@ -134,18 +158,13 @@ bool open_display()
 
 bool switch_display_if_asked()
 {
-    if (switch_asked == 0) {
+    if (switches_asked.load() == 0) {
         return false;
     }
-    switch_asked = 0;
-    DisplayChoice next = chosen;
-    next.windowed = !chosen.windowed;
-    if (set_mode_trying(next)) {
-        chosen = next;
-        // The file keeps the choice; a folder that cannot be written only loses that.
-        write_display_settings(chosen);
-    } else if (!set_mode_trying(chosen)) {
-        fail_startup("Error setting graphics mode", allegro_error);
+    // Two switch keys before the first is served come back to where they began.
+    while (switches_asked.load() > 0) {
+        switches_asked.fetch_sub(1);
+        switch_mode();
     }
     show_remembered_picture();
     forget_focus_loss();

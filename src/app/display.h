@@ -15,9 +15,9 @@ void set_display_options(const DisplayOptions &options);
 bool open_display();
 
 // Called wherever the game shows a picture, changes the palette or waits for
-// a key: performs a switch asked for with Alt+Enter or F11 since the last
-// call, showing the remembered picture again in its palette, and remembers
-// the new choice. True when it switched.
+// a key: performs one switch for each Alt+Enter or F11 pressed since the last
+// call, shows the remembered picture again in its palette, and remembers the
+// new choice. True when it switched.
 bool switch_display_if_asked();
 
 // The choice in force, its scale resolved to the one in use.

@@ -38,32 +38,64 @@ void fill_palette(PALETTE palette, int seed)
 TEST(DisplaySwitch, TheSwitchKeysNeverReachTheBuffer)
 {
     ASSERT_NE(keyboard_callback, nullptr);
+    // Keys as the library hands them over: scancode << 8 | character, the
+    // character 0 for a key pressed with Alt. Its held-key table and shift
+    // flags may still say Alt after Alt went up (`stale_alt`): they do not count.
     struct KeyCase {
         const char *name;
         int key;
-        int shifts;
+        bool stale_alt;
         bool switches;
     };
     const KeyCase cases[] = {
-        {"F11", KEY_F11 << 8, 0, true},
-        {"Alt+Enter", KEY_ENTER << 8 | 13, KB_ALT_FLAG, true},
-        {"Alt+Enter on the keypad", KEY_ENTER_PAD << 8 | 13, KB_ALT_FLAG, true},
-        {"Enter", KEY_ENTER << 8 | 13, 0, false},
-        {"Ctrl+Enter", KEY_ENTER << 8 | 10, KB_CTRL_FLAG, false},
-        {"Alt+A", KEY_A << 8 | 'a', KB_ALT_FLAG, false},
-        {"F10", KEY_F10 << 8, 0, false},
+        {"F11", KEY_F11 << 8, false, true},
+        {"Alt+Enter", KEY_ENTER << 8, false, true},
+        {"Alt+Enter on the keypad", KEY_ENTER_PAD << 8, false, true},
+        {"Enter", KEY_ENTER << 8 | 13, false, false},
+        {"Enter after Alt went up elsewhere", KEY_ENTER << 8 | 13, true, false},
+        {"Enter on the keypad after Alt went up", KEY_ENTER_PAD << 8 | 13, true, false},
+        {"Ctrl+Enter", KEY_ENTER << 8 | 10, false, false},
+        {"Alt+A", KEY_A << 8, false, false},
+        {"Alt+Escape", KEY_ESC << 8, false, false},
+        {"F10", KEY_F10 << 8, false, false},
+        {"F12", KEY_F12 << 8, false, false},
     };
     for (const KeyCase &c : cases) {
-        key_shifts = c.shifts;
+        key_shifts = c.stale_alt ? KB_ALT_FLAG : 0;
+        ::key[KEY_ALT] = c.stale_alt ? 1 : 0;
         EXPECT_EQ(keyboard_callback(c.key), c.switches ? 0 : c.key) << c.name;
         key_shifts = 0;
+        ::key[KEY_ALT] = 0;
         // Only a switch key asks for a switch; this one is carried out and undone.
         EXPECT_EQ(switch_display_if_asked(), c.switches) << c.name;
+        EXPECT_EQ(display_in_use().windowed, c.switches) << c.name;
         if (c.switches) {
             keyboard_callback(KEY_F11 << 8);
             switch_display_if_asked();
         }
         EXPECT_FALSE(switch_display_if_asked()) << c.name << ": asked only once";
+    }
+}
+
+TEST(DisplaySwitch, EachSwitchKeySwitchesOnceThoughTheyComeTogether)
+{
+    // Keys taken before the game serves the first: each one switches.
+    struct KeysCase {
+        int count;
+        bool windowed_after;
+    };
+    for (const KeysCase c : {KeysCase{1, true}, KeysCase{2, false}, KeysCase{3, true}}) {
+        ASSERT_FALSE(display_in_use().windowed);
+        for (int n = 0; n < c.count; ++n) {
+            keyboard_callback(n % 2 == 0 ? KEY_F11 << 8 : KEY_ENTER << 8);
+        }
+        EXPECT_TRUE(switch_display_if_asked()) << c.count << " keys";
+        EXPECT_EQ(display_in_use().windowed, c.windowed_after) << c.count << " keys";
+        EXPECT_FALSE(switch_display_if_asked()) << c.count << " keys: all served at once";
+        if (c.windowed_after) {
+            keyboard_callback(KEY_F11 << 8);
+            switch_display_if_asked();
+        }
     }
 }
 
