@@ -4,6 +4,7 @@ on 1920x1080 and on 1280x1024): the picture fills the expected centred
 rectangle, each game pixel a solid block, and reads as the 1x picture of the
 same moment; Alt+Enter and F11 switch on every screen and change nothing
 else; the options, the settings file and the pause on a lost focus."""
+import os
 import re
 import subprocess
 import time
@@ -101,6 +102,13 @@ class Display(unittest.TestCase):
         if mode == 'window':
             focus(shown[1])
         return shown
+
+    def mode_of(self, windowed):
+        """The mode, layout and window size of a window or of full screen."""
+        k = self.window_scale
+        if windowed:
+            return 'window', harness.Layout(k, 0, 0), (320 * k, 240 * k)
+        return 'full', self.full, self.size
 
     def press_switch(self, game, key, to_window):
         """Presses a switch key until the other mode shows. On a loaded server a
@@ -301,6 +309,95 @@ class Display(unittest.TestCase):
             seen = game.wait_for(reader, 'the menu after %s held' % '+'.join(keys))
             self.assertEqual((seen.states, seen.masks), (menu.states, menu.masks),
                              'the menu after %s held' % '+'.join(keys))
+
+    def test_switch_keys_close_together_and_alt_away_from_the_window(self):
+        """Each switch key switches once, however close behind another it comes,
+        on a fresh menu and once a level has been played; Enter switches when
+        Alt is held as it is pressed and chooses otherwise, whatever Alt did
+        while the window had no keyboard."""
+        def away_then(*steps):
+            # Some steps with the keyboard elsewhere, then back in the window.
+            def run(game):
+                window = the_mode()[1]
+                # The pointer too: keys go to the window under it when the
+                # root has the keyboard.
+                harness.xdotool('mousemove', str(self.size[0] - 1), str(self.size[1] - 1))
+                focus(root_window())
+                harness.xdotool(*steps)
+                focus(window)
+            return run
+
+        def sent(*steps):
+            return lambda game: harness.xdotool(*steps)
+
+        # name, what the player does, switches it makes, whether it chooses
+        # the highlighted entry, whether it needs a window to be away from.
+        rows = (
+            ('F11 then Alt+Enter 10 ms apart',
+             sent('key', 'F11', 'sleep', '0.01', 'key', 'alt+Return'), 2, False, False),
+            ('two F11 10 ms apart', sent('key', 'F11', 'sleep', '0.01', 'key', 'F11'),
+             2, False, False),
+            ('Alt held through two Enters',
+             sent('keydown', 'alt', 'key', 'Return', 'sleep', '0.01', 'key', 'Return',
+                  'keyup', 'alt'), 2, False, False),
+            ('Alt pressed away from the window, then Enter',
+             lambda game: (away_then('keydown', 'alt')(game),
+                           harness.xdotool('key', 'Return', 'keyup', 'alt')), 1, False, True),
+            ('Alt let go away from the window, then Enter',
+             lambda game: (harness.xdotool('keydown', 'alt'), away_then('keyup', 'alt')(game),
+                           harness.xdotool('key', 'Return')), 0, True, True),
+        )
+        k = self.window_scale
+        for after_a_level in (False, True):
+            for windowed in (False, True):
+                context = '%s, %s' % ('after a level' if after_a_level else 'a fresh menu',
+                                      'in a window' if windowed else 'full screen')
+                game = self.start('close-%d%d' % (after_a_level, windowed),
+                                  ['--window'] if windowed else ['--fullscreen'])
+                reader, field = screens.MenuReader(game), screens.Field(game)
+                self.wait_for_mode(game, *self.mode_of(windowed))
+                if after_a_level:
+                    screens.new_game(game, reader, field)
+                    screens.escape_to_menu(game, reader)
+                menu = screens.wait_for_menu(game, reader)
+                for name, steps, switches, chooses, needs_window in rows:
+                    if needs_window and not windowed:
+                        continue
+                    what = '%s (%s)' % (name, context)
+                    if the_mode()[0] != 'window' and needs_window:
+                        self.press_switch(game, 'F11', True)
+                        menu = game.wait_for(reader, 'the menu in the window')
+                    before_mode = the_mode()[0]
+                    written = os.stat(game.path('quasmoor.cfg')).st_mtime_ns
+                    steps(game)
+                    if chooses:
+                        game.wait_for(lambda s: field.caption_pixels(s) > 0,
+                                      'the level caption after %s' % what)
+                        self.assertEqual(the_mode()[0], before_mode, 'switched by ' + what)
+                        self.assertEqual(os.stat(game.path('quasmoor.cfg')).st_mtime_ns, written,
+                                         'the settings written after ' + what)
+                        break
+                    ends_windowed = (before_mode == 'window') != (switches % 2 == 1)
+                    mode, layout, size = self.mode_of(ends_windowed)
+                    # Done switching: the end mode shows and the choice has been
+                    # written since; then nothing more happens.
+                    end = time.monotonic() + harness.DEADLINE
+                    while True:
+                        shown = the_mode()
+                        if (shown and shown[0] == mode and
+                                os.stat(game.path('quasmoor.cfg')).st_mtime_ns != written):
+                            break
+                        if time.monotonic() > end:
+                            game.fail('%s: not %d switches (%r)' % (what, switches, shown))
+                        time.sleep(0.05)
+                    self.wait_for_mode(game, mode, layout, size)
+                    seen = game.wait_for(reader, 'the menu after ' + what)
+                    time.sleep(1.0)
+                    self.assertEqual(the_mode()[0], mode, 'a switch too many after ' + what)
+                    seen = game.wait_for(reader, 'the menu after ' + what)
+                    self.assertEqual((seen.states, seen.masks), (menu.states, menu.masks),
+                                     'the menu after ' + what)
+                game.stop()
 
     def test_switch_keys_on_the_story_name_entry_and_table(self):
         game = harness.Game('display-name')
