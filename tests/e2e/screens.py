@@ -203,6 +203,10 @@ class Field:
         return [x for x in range(screen.width)
                 if all(screen.rows[y][x] not in self.sprite for y in range(186, 215))]
 
+    def bunkers(self, screen):
+        """The band of the bunkers, which a shot chips."""
+        return screen.region(0, 186, 319, 214)
+
     def panel(self, screen):
         return screen.region(0, 0, 159, 19)  # the score; stars begin at row 20
 
@@ -245,16 +249,19 @@ def _reached(position, key, target):
 
 
 def fire(game, field):
-    """Holds SPACE until the player's shot shows or the score changes, then lets
-    go; returns the shot's column, or None when it struck at once."""
-    game.wait_for(lambda s: field.shot_column(s) is None, 'no shot in flight')
-    panel = field.panel(game.capture())
+    """Holds SPACE until the player's shot shows, or the score changes or a
+    bunker chips, then lets go; returns the shot's column, or None when it
+    struck at once (a shot into the bunker just above the ship ends within a
+    few frames, before a capture on a busy machine may see it)."""
+    before = game.wait_for(lambda s: field.shot_column(s) is None and s, 'no shot in flight')
+    panel, bunkers = field.panel(before), field.bunkers(before)
 
     def fired(screen):
         column = field.shot_column(screen)
         if column is not None:
             return column
-        return -1 if field.panel(screen) != panel else None
+        struck = field.panel(screen) != panel or field.bunkers(screen) != bunkers
+        return -1 if struck else None
     column = game.hold_until('space', fired, 'the player\'s shot')
     return None if column == -1 else column
 

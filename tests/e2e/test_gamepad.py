@@ -52,9 +52,14 @@ def ship_at_least(field, left):
     return lambda s: (field.ship_left(s) or 0) >= left
 
 
-def fired(field, panel):
-    """A reader true once the player's shot shows, or the score has changed."""
-    return lambda s: field.shot_column(s) is not None or field.panel(s) != panel
+def fired(field, before):
+    """A reader true once the player's shot shows or has left its mark since
+    the screen `before`: the score changed, or a bunker chipped. A shot into
+    the bunker just above the ship ends within a few frames, before a capture
+    on a busy machine may see it, and a held key fires only once."""
+    panel, bunkers = field.panel(before), field.bunkers(before)
+    return lambda s: (field.shot_column(s) is not None or field.panel(s) != panel or
+                      field.bunkers(s) != bunkers)
 
 
 def calm(saved):
@@ -167,17 +172,14 @@ class Gamepad(unittest.TestCase):
 
         # Button 0 fires once however long it is held, and again when pressed again.
         screen = game.wait_for(lambda s: field.shot_column(s) is None and s, 'no shot in flight')
-        self.assertLessEqual(set(field.ship_columns(screen)), set(field.free_columns(screen)),
-                             'the ship is not out from under the bunkers')
         pad.press(0)
-        game.wait_for(fired(field, field.panel(screen)), 'a shot on button 0')
+        game.wait_for(fired(field, screen), 'a shot on button 0')
         screen = game.wait_for(lambda s: field.shot_column(s) is None and s, 'the shot to end')
-        panel = field.panel(screen)
-        screens.holds(game, lambda s: not fired(field, panel)(s), 'a second shot, button 0 held',
+        screens.holds(game, lambda s: not fired(field, screen)(s), 'a second shot, button 0 held',
                       1.5)
         pad.release(0)
         pad.tap(0)
-        game.wait_for(fired(field, panel), 'a shot on button 0 pressed again')
+        game.wait_for(fired(field, screen), 'a shot on button 0 pressed again')
 
         # Start opens the pause box. Neither Start nor a button already down
         # as it shows (4, pressed in play) closes it, held or let go; that
@@ -289,10 +291,10 @@ class Gamepad(unittest.TestCase):
         flies, no box opens and play goes on."""
         for key in keys:
             here = game.wait_for(screens.settled(field.ship_left), 'the ship at rest')
-            panel = field.panel(game.last_screen)
+            before = game.last_screen
             game.key_down(key)
             screens.holds(game, lambda s: (field.playing(s) and field.ship_left(s) == here and
-                                           not field.pause_box(s) and not fired(field, panel)(s)),
+                                           not field.pause_box(s) and not fired(field, before)(s)),
                           '%s still does something in play' % key)
             game.key_up(key)
 
@@ -317,7 +319,7 @@ class Gamepad(unittest.TestCase):
         game.hold_until('a', ship_at_most(field, start + 34), 'the ship to go left on A')
         self.keys_do_nothing(game, field, ('Left', 'Right', 'space'))
         screen = game.wait_for(lambda s: field.shot_column(s) is None and s, 'no shot in flight')
-        game.hold_until('Control_L', fired(field, field.panel(screen)), 'a shot on Left Ctrl')
+        game.hold_until('Control_L', fired(field, screen), 'a shot on Left Ctrl')
 
     def test_a_key_given_to_two_actions_leaves_both_at_their_defaults(self):
         # The clash spoils fire and pause only: the other lines still count,
@@ -344,7 +346,7 @@ class Gamepad(unittest.TestCase):
         game.hold_until('Left', ship_at_most(field, start + 26), 'the ship to go left on LEFT')
         self.keys_do_nothing(game, field, ('x', 'Escape'))
         screen = game.wait_for(lambda s: field.shot_column(s) is None and s, 'no shot in flight')
-        game.hold_until('space', fired(field, field.panel(screen)), 'a shot on SPACE')
+        game.hold_until('space', fired(field, screen), 'a shot on SPACE')
         game.hold_until('p', field.pause_box, 'the pause box on P')
         game.key('b')
         game.wait_for(lambda s: not field.pause_box(s), 'the pause box to close')
