@@ -16,10 +16,28 @@ enum InputState { RELEASED, PUSHED, IGNORED };
 
 PadButtonRoles roles_in_use = USUAL_PAD_BUTTONS;
 PadPushes pushes_in_use;
+int pad_device = -1;           // the game's own look at the device
+bool pad_lost_in_play = false; // pulled out during play, not yet answered
 
 bool pad_connected()
 {
     return num_joysticks > 0;
+}
+
+// Reads the pad's state; false when there is none, or it was pulled out
+// just now. The library does not notice a pad pulled out: it would keep the
+// last state, a direction or button held for good.
+bool poll_pad()
+{
+    if (!pad_connected()) {
+        return false;
+    }
+    poll_joystick();
+    if (pad_device_gone(pad_device)) {
+        lose_gamepad();
+        return false;
+    }
+    return true;
 }
 
 // The left stick is the first pair of axes; the d-pad of common pads the last.
@@ -46,7 +64,14 @@ void install_gamepad()
     if (install_joystick(JOY_TYPE_AUTODETECT) != 0 || num_joysticks == 0) {
         return;
     }
-    use_pad_buttons(read_pad_button_roles(PAD_DEVICE));
+    pad_device = open_pad_device(PAD_DEVICE);
+    use_pad_buttons(pad_button_roles(pad_device));
+}
+
+void lose_gamepad()
+{
+    remove_joystick();
+    num_joysticks = 0;
 }
 
 void use_pad_buttons(PadButtonRoles roles)
@@ -56,9 +81,16 @@ void use_pad_buttons(PadButtonRoles roles)
 
 void poll_gamepad()
 {
-    if (pad_connected()) {
-        poll_joystick();
+    if (pad_connected() && !poll_pad()) {
+        pad_lost_in_play = true;
     }
+}
+
+bool take_gamepad_loss()
+{
+    const bool lost = pad_lost_in_play;
+    pad_lost_in_play = false;
+    return lost;
 }
 
 PadHeld pad_inputs_held(const JOYSTICK_INFO &pad)
@@ -165,18 +197,16 @@ void ignore_held_inputs(PadPushes &pushes, const PadHeld &held)
 
 int take_gamepad_push(int now_ms)
 {
-    if (!pad_connected()) {
+    if (!poll_pad()) {
         return 0;
     }
-    poll_joystick();
     return next_pad_push(pushes_in_use, pad_inputs_held(joy[0]), now_ms, roles_in_use);
 }
 
 void forget_gamepad_pushes()
 {
-    if (!pad_connected()) {
+    if (!poll_pad()) {
         return;
     }
-    poll_joystick();
     ignore_held_inputs(pushes_in_use, pad_inputs_held(joy[0]));
 }

@@ -3,7 +3,8 @@
 // and leaves with Back, as the keys do. Elsewhere its pushes reach the
 // screens as keys: the directions as the arrow keys, the first button and
 // Start as ENTER, Back as ESC, any other button as a key without a meaning.
-// Without a pad none of this does anything.
+// Without a pad none of this does anything; a pad pulled out is gone until
+// the game starts again.
 #pragma once
 
 #include <allegro.h>
@@ -47,8 +48,17 @@ void install_gamepad();
 // Which buttons are Start and Back; set by install_gamepad.
 void use_pad_buttons(PadButtonRoles roles);
 
-// Reads the pad's state from the library (nothing without a pad).
+// Reads the pad's state from the library (nothing without a pad). A pad
+// pulled out is let go of for good, and play hears of it once.
 void poll_gamepad();
+
+// In play: true once after the pad was pulled out; play pauses then, as
+// when the window loses the keyboard.
+bool take_gamepad_loss();
+
+// The pad is gone: from now on the game is the keyboard game, every input
+// of the pad let go. Called when the kernel says the pad was pulled out.
+void lose_gamepad();
 
 // In play: whether the pad holds an action, from the state last polled.
 bool gamepad_holds(PlayAction action);

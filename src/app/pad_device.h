@@ -19,6 +19,14 @@ constexpr PadButtonRoles USUAL_PAD_BUTTONS{7, 6};
 // Finds Start and Back in a button map (the kernel's key codes, one per button).
 PadButtonRoles button_roles_in_map(const uint16_t *codes, int count);
 
-// Asks the joystick device for its button map; USUAL_PAD_BUTTONS when it
-// cannot be opened or keeps none.
-PadButtonRoles read_pad_button_roles(const char *device);
+// Opens the joystick device, read only, for the game's own questions; -1
+// when it cannot be opened. The game never reads its events: the library does.
+int open_pad_device(const char *device);
+
+// Asks the open device for its button map; USUAL_PAD_BUTTONS when there is
+// no device (-1) or it keeps no map.
+PadButtonRoles pad_button_roles(int device);
+
+// True once the pad behind the open device was pulled out: the kernel then
+// answers every question with ENODEV. False for no device (-1).
+bool pad_device_gone(int device);

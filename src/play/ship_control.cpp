@@ -64,9 +64,11 @@ void fire()
 void open_pause_box()
 {
     // No latch: a P still held after the box closes opens it again next frame.
-    // A window that lost the keyboard pauses as P does: the player is elsewhere.
+    // A window that lost the keyboard pauses as P does: the player is
+    // elsewhere. So does a pad pulled out: the player must pick up the keys.
     const bool focus_lost = take_focus_loss();
-    if (!held(ACTION_PAUSE) && !focus_lost) {
+    const bool pad_lost = take_gamepad_loss();
+    if (!held(ACTION_PAUSE) && !focus_lost && !pad_lost) {
         return;
     }
     int centre_x = game.screen_w / 2;

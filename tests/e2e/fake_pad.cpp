@@ -4,13 +4,15 @@
 // bytes an event). Its questions are answered as the kernel answers them for
 // a common pad: eight axes (two sticks, two triggers, the d-pad) and eleven
 // buttons, Back the seventh and Start the eighth; QUASMOOR_FAKE_PAD_BUTTONS
-// may list other buttons' codes, for a pad laid out otherwise. Other joystick
+// may list other buttons' codes, for a pad laid out otherwise; an event of
+// type 0x40 pulls the pad out. Other joystick
 // devices do not exist; without QUASMOOR_FAKE_PAD every call goes to the
 // library.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/input.h>
 #include <linux/joystick.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -51,6 +53,12 @@ int button_codes(std::uint16_t (&codes)[MOST_BUTTONS])
 // The kernel's own tables, which the map requests copy from.
 constexpr int AXIS_MAP_SIZE = ABS_CNT;
 constexpr int BUTTON_MAP_SIZE = KEY_MAX - BTN_MISC + 1;
+
+// An event of this type in the pipe pulls the pad out: from then on its
+// descriptors answer as the kernel's do for a removed device, every read and
+// question failing with ENODEV.
+constexpr std::uint8_t UNPLUGGED = 0x40;
+std::atomic<bool> unplugged{false};
 
 // The descriptors that are our pad: the library and the game open it apart.
 // Any thread may close any descriptor, hence the atomics.
@@ -119,6 +127,10 @@ int copy_out(void *argument, unsigned long size, const void *table, unsigned lon
 
 int pad_ioctl(unsigned long request, void *argument)
 {
+    if (unplugged.load()) {
+        errno = ENODEV;
+        return -1;
+    }
     const unsigned long size = _IOC_SIZE(request);
     const unsigned long kind = request & ~static_cast<unsigned long>(IOCSIZE_MASK);
     if (request == JSIOCGVERSION) {
@@ -203,6 +215,29 @@ int close(int fd)
     }
     static const auto real_close = next<int (*)(int)>("close");
     return real_close(fd);
+}
+
+ssize_t read(int fd, void *buffer, size_t size)
+{
+    static const auto real_read = next<ssize_t (*)(int, void *, size_t)>("read");
+    if (!is_pad(fd)) {
+        return real_read(fd, buffer, size);
+    }
+    if (unplugged.load()) {
+        errno = ENODEV;
+        return -1;
+    }
+    const ssize_t got = real_read(fd, buffer, size);
+    for (ssize_t at = 0; got > 0 && at + ssize_t{sizeof(js_event)} <= got; at += sizeof(js_event)) {
+        js_event event;
+        std::memcpy(&event, static_cast<char *>(buffer) + at, sizeof event);
+        if (event.type == UNPLUGGED) {
+            unplugged.store(true);
+            errno = ENODEV;
+            return -1;
+        }
+    }
+    return got;
 }
 
 int ioctl(int fd, unsigned long request, ...)

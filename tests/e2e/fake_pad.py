@@ -19,6 +19,7 @@ FULL = 32767
 TRIGGERS = (2, 5)
 EVENT = struct.Struct('<IhBB')  # time in ms, value, type, number
 BUTTON_EVENT, AXIS_EVENT, INITIAL = 0x01, 0x02, 0x80
+UNPLUGGED = 0x40  # the stand-in's own: the pad pulled out
 FIFO = 'pad.fifo'
 # The kernel's codes of a pad's buttons (linux/input-event-codes.h).
 BTN = {'A': 0x130, 'B': 0x131, 'X': 0x133, 'Y': 0x134, 'TL': 0x136, 'TR': 0x137,
@@ -109,6 +110,11 @@ class Pad:
         data = b''.join(EVENT.pack(stamp, value, kind, number) for kind, number, value in events)
         assert len(data) < 512, 'too many events at once'
         os.write(self.fd, data)
+
+    def unplug(self):
+        """Pulls the pad out: the game's next look at it fails as at a
+        removed device's."""
+        self.write([(UNPLUGGED, 0, 0)])
 
     def press(self, button):
         self.write([(BUTTON_EVENT, button, 1)])

@@ -286,6 +286,45 @@ class Gamepad(unittest.TestCase):
         self.assertEqual(set(os.listdir(game.folder)), set(harness.DATA_FILES) | LEFT_BEHIND)
         self.assertEqual(home_files(), home_before, 'the home folder changed')
 
+    def test_a_pad_pulled_out_in_play_lets_go_and_pauses(self):
+        game, pad, reader, field = self.new_pad_game('pad-pulled-in-play')
+        screens.new_game(game, reader, field)
+        menu = screens.escape_to_menu(game, reader)
+        game.write('game.sav', calm(game.read('game.sav')))
+        screens.continue_game(game, reader, field, menu)
+        start = game.wait_for(field.ship_left, 'the ship')
+        # Pulled out with the d-pad held right and the first button down.
+        pad.axis(6, FULL)
+        pad.press(0)
+        game.wait_for(ship_at_least(field, start + 20), 'the ship right on the d-pad')
+        pad.unplug()
+        boxed = game.wait_for(lambda s: field.pause_box(s) and s, 'the pause box, the pad out')
+        here = field.ship_left(boxed)
+        game.key('b')
+        game.wait_for(lambda s: not field.pause_box(s), 'the pause box to close')
+        # Nothing of the pad stays held: the ship stays, play goes on, no box.
+        screen = game.wait_for(lambda s: field.shot_column(s) is None and s, 'no shot in flight')
+        screens.holds(game, lambda s: (field.playing(s) and field.ship_left(s) == here and
+                                       not field.pause_box(s) and not fired(field, screen)(s)),
+                      'the pad pulled out still plays', 1.5)
+        # The keyboard game goes on as it was.
+        game.hold_until('Right', ship_at_least(field, here + 6), 'the ship right on the keys')
+        screens.escape_to_menu(game, reader)
+
+    def test_a_pad_pulled_out_on_the_menu_stops_there(self):
+        game, pad, reader, field = self.new_pad_game('pad-pulled-on-menu')
+        screens.wait_for_menu(game, reader)
+        highlight = lambda s: reader(s) and reader(s).highlight  # noqa: E731
+        # Pulled out with the stick held down, which repeats: the highlight
+        # stops, and the keys take it back up where it stays.
+        pad.axis(1, FULL)
+        game.wait_for(lambda s: (highlight(s) or 1) > 1, 'the highlight down on the stick')
+        pad.unplug()
+        game.wait_for(screens.settled(highlight, 1.0), 'the highlight to stop')
+        menu = screens.move_highlight_to(game, reader, reader(game.last_screen), 1)
+        screens.holds(game, lambda s: highlight(s) == 1, 'the menu moved with the pad out', 1.5)
+        screens.new_game(game, reader, field, menu)
+
     def keys_do_nothing(self, game, field, keys):
         """Holds each key in turn with the ship at rest: the ship stays, no shot
         flies, no box opens and play goes on."""

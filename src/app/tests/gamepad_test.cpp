@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <linux/input-event-codes.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -235,9 +236,40 @@ TEST(Gamepad, StartAndBackAreFoundInTheButtonMap)
         EXPECT_EQ(roles.back, c.back) << c.name;
     }
     // A device that is not there keeps the usual layout.
-    const PadButtonRoles missing = read_pad_button_roles("/nonexistent/js0");
+    const int missing_device = open_pad_device("/nonexistent/js0");
+    EXPECT_EQ(missing_device, -1);
+    const PadButtonRoles missing = pad_button_roles(missing_device);
     EXPECT_EQ(missing.start, USUAL_PAD_BUTTONS.start);
     EXPECT_EQ(missing.back, USUAL_PAD_BUTTONS.back);
+}
+
+TEST(Gamepad, OnlyAPadThatSaysSoIsGone)
+{
+    // No device, or a file that is no joystick (it answers "no such
+    // question", not "no such device"): nothing was pulled out.
+    EXPECT_FALSE(pad_device_gone(-1));
+    const int not_a_pad = open_pad_device("/dev/null");
+    ASSERT_GE(not_a_pad, 0);
+    EXPECT_FALSE(pad_device_gone(not_a_pad));
+    EXPECT_EQ(pad_button_roles(not_a_pad).start, USUAL_PAD_BUTTONS.start);
+    close(not_a_pad);
+}
+
+TEST(Gamepad, APadLostLetsGoOfEverything)
+{
+    // Held hard right with the first button and Start down, then pulled out.
+    connect_scripted_pad();
+    joy[0].stick[0].axis[0].pos = 127;
+    joy[0].button[0].b = 1;
+    joy[0].button[USUAL_PAD_BUTTONS.start].b = 1;
+    ASSERT_TRUE(gamepad_holds(ACTION_RIGHT));
+    lose_gamepad();
+    for (int action = 0; action < ACTION_COUNT; ++action) {
+        EXPECT_FALSE(gamepad_holds(static_cast<PlayAction>(action))) << action;
+    }
+    EXPECT_EQ(take_gamepad_push(0), 0);
+    EXPECT_EQ(take_gamepad_push(PAD_REPEAT_DELAY_MS + 1), 0);
+    disconnect_scripted_pad();
 }
 
 TEST(Gamepad, WithoutAPadNothingIsHeldOrPushed)
