@@ -7,8 +7,11 @@ The pad is a common one: axes 0 and 1 the left stick, 2 and 5 the triggers
 0 to 10, Back the seventh (6) and Start the eighth (7). Another pad may list
 its buttons' kernel codes.
 """
+import array
+import fcntl
 import os
 import struct
+import termios
 import time
 
 import harness
@@ -122,8 +125,23 @@ class Pad:
     def release(self, button):
         self.write([(BUTTON_EVENT, button, 0)])
 
+    def seen(self):
+        """Waits until the game has read all that was written: the look at the
+        pad that read a change has seen it. A change undone before the game
+        looks is never seen, and on a busy machine a look can be late."""
+        end = time.monotonic() + harness.DEADLINE
+        waiting = array.array('i', [0])
+        while True:
+            fcntl.ioctl(self.fd, termios.FIONREAD, waiting)
+            if waiting[0] == 0:
+                return
+            if time.monotonic() > end:
+                self.game.fail('the game did not look at the pad')
+            time.sleep(0.005)
+
     def tap(self, button):
         self.press(button)
+        self.seen()
         self.release(button)
 
     def axis(self, number, value):
@@ -132,6 +150,7 @@ class Pad:
     def nudge(self, number, value):
         """Pushes an axis and lets it go back: one push."""
         self.axis(number, value)
+        self.seen()
         self.axis(number, at_rest(number))
 
     def tapping(self, button):

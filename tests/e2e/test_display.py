@@ -6,6 +6,7 @@ same moment; Alt+Enter and F11 switch on every screen and change nothing
 else; the options, the settings file and the pause on a lost focus."""
 import os
 import re
+import signal
 import subprocess
 import time
 import unittest
@@ -328,7 +329,17 @@ class Display(unittest.TestCase):
             return run
 
         def sent(*steps):
-            return lambda game: harness.xdotool(*steps)
+            # Sent while the game is stopped, so that all of them wait for it
+            # when it goes on: keys taken before it serves the first. (A key
+            # that arrives while the mode changes is lost on the way: the
+            # server has no window of the game to give it to.)
+            def run(game):
+                game.process.send_signal(signal.SIGSTOP)
+                try:
+                    harness.xdotool(*steps)
+                finally:
+                    game.process.send_signal(signal.SIGCONT)
+            return run
 
         # name, what the player does, switches it makes, whether it chooses
         # the highlighted entry, whether it needs a window to be away from.

@@ -63,10 +63,12 @@ def fired(field, before):
 
 
 def calm(saved):
-    """A saved game whose aliens hold their fire: continued, its ship stands
-    in the open for as long as the checks of play take."""
+    """A saved game whose aliens hold their fire, and whose shots in flight as
+    it was saved are gone: continued, its ship stands in the open for as long
+    as the checks of play take."""
     state = harness.parse_saved_game(saved)
     state['fire_odds'] = 2 ** 31 - 1
+    state['enemy_shots'] = [{} for _ in state['enemy_shots']]
     return harness.saved_game_bytes(state)
 
 
@@ -178,8 +180,9 @@ class Gamepad(unittest.TestCase):
         screens.holds(game, lambda s: not fired(field, screen)(s), 'a second shot, button 0 held',
                       1.5)
         pad.release(0)
-        pad.tap(0)
-        game.wait_for(fired(field, screen), 'a shot on button 0 pressed again')
+        # Held until the shot shows: a tap that begins and ends between two of
+        # the game's looks at the pad (a frame, long on a busy machine) is never seen.
+        pad.hold_until(0, fired(field, screen), 'a shot on button 0 pressed again')
 
         # Start opens the pause box. Neither Start nor a button already down
         # as it shows (4, pressed in play) closes it, held or let go; that
@@ -192,9 +195,8 @@ class Gamepad(unittest.TestCase):
         screens.holds(game, lambda s: s.rows == boxed.rows, 'play went on, button 4 held')
         pad.release(4)
         screens.holds(game, lambda s: s.rows == boxed.rows, 'play went on, button 4 let go')
-        pad.tap(4)
-        game.wait_for(lambda s: not field.pause_box(s) and
-                      field.field_area(s) != field.field_area(boxed),
+        pad.hold_until(4, lambda s: not field.pause_box(s), 'the pause box to close on button 4')
+        game.wait_for(lambda s: field.field_area(s) != field.field_area(boxed),
                       'play to go on after button 4')
 
         game.wait_for(lambda s: field.shot_column(s) is None, 'no shot in flight')
@@ -217,8 +219,7 @@ class Gamepad(unittest.TestCase):
                           'button %d did something in play' % button)
             pad.release(button)
         pad.hold_until(9, field.pause_box, 'the pause box on Start, the tenth button')
-        pad.tap(1)
-        game.wait_for(lambda s: not field.pause_box(s), 'the pause box to close')
+        pad.hold_until(1, lambda s: not field.pause_box(s), 'the pause box to close on button 1')
 
     def test_a_game_lost_on_the_pad_goes_through_its_pages_to_the_table(self):
         home_before = home_files()
@@ -293,20 +294,19 @@ class Gamepad(unittest.TestCase):
         game.write('game.sav', calm(game.read('game.sav')))
         screens.continue_game(game, reader, field, menu)
         start = game.wait_for(field.ship_left, 'the ship')
-        # Pulled out with the d-pad held right and the first button down.
+        # Pulled out with the d-pad held right. (No shot: one that strikes an
+        # alien quickens the formation's fire, and the game is calm no more.
+        # A button held is let go of as the d-pad is: Gamepad.APadLostLetsGoOfEverything.)
         pad.axis(6, FULL)
-        pad.press(0)
         game.wait_for(ship_at_least(field, start + 20), 'the ship right on the d-pad')
         pad.unplug()
         boxed = game.wait_for(lambda s: field.pause_box(s) and s, 'the pause box, the pad out')
         here = field.ship_left(boxed)
-        game.key('b')
-        game.wait_for(lambda s: not field.pause_box(s), 'the pause box to close')
+        screens.press_until(game, 'b', lambda s: not field.pause_box(s), 'the pause box')
         # Nothing of the pad stays held: the ship stays, play goes on, no box.
-        screen = game.wait_for(lambda s: field.shot_column(s) is None and s, 'no shot in flight')
         screens.holds(game, lambda s: (field.playing(s) and field.ship_left(s) == here and
-                                       not field.pause_box(s) and not fired(field, screen)(s)),
-                      'the pad pulled out still plays', 1.5)
+                                       not field.pause_box(s)),
+                      'the pad pulled out still steers or pauses', 1.5)
         # The keyboard game goes on as it was.
         game.hold_until('Right', ship_at_least(field, here + 6), 'the ship right on the keys')
         screens.escape_to_menu(game, reader)
