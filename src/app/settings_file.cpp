@@ -3,6 +3,7 @@
 
 #include <allegro.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -23,7 +24,7 @@ constexpr size_t SETTINGS_LIMIT = 4096;
 // The library's reading of a line: its first word, after any blanks, runs
 // up to a blank, '=', '#' or a zero byte, and a word in brackets opens a section.
 constexpr const char *BLANKS = " \t\r\n\f\v";
-const std::string WORD_ENDS(" \t\r\n\f\v=#\0", 9);
+const std::string WORD_ENDS = std::string(BLANKS) + "=#" + '\0';
 
 // True when `line` opens a section, as the library reads it ("[keys]",
 // "  [Keys] # mine" and "[keys]=" alike); `section` is then its name.
@@ -45,17 +46,11 @@ bool opens_section(const std::string &line, std::string &section)
 // Section names are compared as the library compares them: in any case.
 bool same_section(const std::string &a, const char *b)
 {
-    const size_t length = std::strlen(b);
-    if (a.size() != length) {
-        return false;
-    }
-    for (size_t i = 0; i < length; ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
+    const auto same_letter = [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    };
+    return a.size() == std::strlen(b) && std::equal(a.begin(), a.end(), b, same_letter);
 }
 
 // Where the line starting at `start` ends, its line break included: the
@@ -66,8 +61,7 @@ size_t line_end(const std::string &text, size_t start)
     if (brk == std::string::npos) {
         return text.size();
     }
-    const bool pair = brk + 1 < text.size() && (text[brk + 1] == '\r' || text[brk + 1] == '\n') &&
-                      text[brk + 1] != text[brk];
+    const bool pair = text.compare(brk, 2, "\r\n") == 0 || text.compare(brk, 2, "\n\r") == 0;
     return brk + (pair ? 2 : 1);
 }
 
