@@ -58,12 +58,12 @@ TEST(DisplaySwitch, TheSwitchKeysNeverReachTheBuffer)
         EXPECT_EQ(keyboard_callback(c.key), c.switches ? 0 : c.key) << c.name;
         key_shifts = 0;
         // Only a switch key asks for a switch; this one is carried out and undone.
-        EXPECT_EQ(switch_display_if_asked(), c.switches) << c.name;
+        EXPECT_EQ(follow_display_switch(), c.switches) << c.name;
         if (c.switches) {
             keyboard_callback(KEY_F11 << 8);
-            switch_display_if_asked();
+            follow_display_switch();
         }
-        EXPECT_FALSE(switch_display_if_asked()) << c.name << ": asked only once";
+        EXPECT_FALSE(follow_display_switch()) << c.name << ": asked only once";
     }
 }
 
@@ -81,7 +81,7 @@ TEST(DisplaySwitch, ShowsTheRememberedPictureInThePaletteOfTheMoment)
 
     for (bool windowed : {true, false}) {
         keyboard_callback(KEY_F11 << 8);
-        ASSERT_TRUE(switch_display_if_asked());
+        ASSERT_TRUE(follow_display_switch());
         EXPECT_EQ(display_in_use().windowed, windowed);
         EXPECT_EQ(display_in_use().scale, 1) << "the 320x240 desktop fits 1x only";
         EXPECT_EQ(std::string(gfx_driver->name), windowed ? "X11 window" : "X11 fullscreen");
@@ -127,7 +127,7 @@ TEST(DisplaySwitch, HappensInTheMiddleOfAFade)
     // Back to the mode the other tests expect.
     if (display_in_use().windowed != windowed) {
         keyboard_callback(KEY_F11 << 8);
-        switch_display_if_asked();
+        follow_display_switch();
     }
 }
 
