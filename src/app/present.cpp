@@ -149,8 +149,9 @@ bool begin_presentation(int scale, int left, int top)
 bool prepare_presentation()
 {
     Presentation &p = presentation;
-    p.shown = create_bitmap_ex(8, PICTURE_W, PICTURE_H);
-    p.drawing = create_bitmap_ex(8, PICTURE_W, PICTURE_H);
+    // 8-bit: the display leaves the colour depth at 8 whatever the screen's.
+    p.shown = create_bitmap(PICTURE_W, PICTURE_H);
+    p.drawing = create_bitmap(PICTURE_W, PICTURE_H);
     if (p.shown == nullptr || p.drawing == nullptr) {
         return false;
     }

@@ -2,9 +2,10 @@
 display larger than the picture (tests/CMakeLists.txt runs this file on
 1920x1080 and on 3840x2160): the menu and the cycling high-score table equal
 their 1x pictures, taken from the same game on a private 320x240 display;
-play shows only the colours the 1x picture has; and the black border around
-the picture stays black while the table cycles, through a lost ship's flash
-and the fades, and across Alt+Enter both ways."""
+play shows only the colours the 1x picture has; the black border around the
+picture stays black while the table cycles, through a lost ship's flash and
+the fades, and across Alt+Enter both ways; and a server that refuses true
+colour gets the 8-bit enlarged screen, with a line on standard error."""
 import contextlib
 import os
 import subprocess
@@ -66,11 +67,11 @@ class TrueColour(unittest.TestCase):
         k = min(width // 320, height // 240)
         self.layout = harness.Layout(k, (width - 320 * k) // 2, (height - 240 * k) // 2)
 
-    def start(self, name, files=None):
-        game = harness.Game('true-colour-' + name, files=files)
+    def start(self, name, env=None):
+        game = harness.Game('true-colour-' + name)
         self.addCleanup(game.stop)
         game.layout = self.layout
-        game.start()
+        game.start(env=env)
         return game
 
     def assert_border_black(self, what):
@@ -172,6 +173,23 @@ class TrueColour(unittest.TestCase):
             if time.monotonic() > end:
                 game.fail('timed out waiting for the game-over story')
         self.assertGreater(looks, 1, 'the story showed before anything was watched')
+
+    def test_a_server_refusing_true_colour_gets_the_8_bit_screen(self):
+        asan = os.environ.get('ASAN_OPTIONS')
+        env = dict(os.environ, LD_PRELOAD=os.environ['QUASMOOR_REFUSE_TRUE_COLOUR_LIBRARY'],
+                   # The sanitizer's runtime need not come first.
+                   ASAN_OPTIONS=(asan + ':' if asan else '') + 'verify_asan_link_order=0')
+        game = self.start('refused', env=env)
+        reader = screens.MenuReader(game)
+        menu = screens.wait_for_menu(game, reader)
+        self.assertEqual(menu.highlight, 1)
+        self.assertEqual(game.output()[1],
+                         'quasmoor: no 32-bit screen (refused by the test); the enlarged '
+                         'picture is shown in 8 bits\n')
+        # The 8-bit screen's border is colour 0, black in the menu's palette.
+        self.assert_border_black('the menu on the 8-bit screen')
+        screens.choose(game, reader, menu, 7)
+        self.assertEqual(game.wait_exit(), 0)
 
 
 if __name__ == '__main__':
