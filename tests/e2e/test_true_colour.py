@@ -117,6 +117,7 @@ class TrueColour(unittest.TestCase):
             self.wait_for_a_table_picture(game, table, 'while cycling')
             seen.add(rows_of(game.last_screen))
             self.assert_border_black('the cycling table')
+        game.screenshot('high_scores_full_screen.png', harness.capture())
 
         # Alt+Enter to the window and back, the table cycling on.
         width, height = self.size
