@@ -379,23 +379,19 @@ TEST(ScaledCopy, APaletteChangeSendsExactlyTheRowsHoldingAChangedIndex)
         palette_pixels(palette, at.depth, pixels);
         const int sent = copy_rows_holding(to, shown.get(), changed_indices(before, palette));
 
-        auto holds_changed = [&](int y) {
-            for (int x = 0; x < W; ++x) {
-                for (int n : c.indices) {
-                    if (picture->line[y][x] == n) {
-                        return true;
-                    }
-                }
-            }
-            return false;
-        };
+        std::vector<bool> holds_changed(H, false);
         int holding = 0;
         for (int y = 0; y < H; ++y) {
-            holding += holds_changed(y) ? 1 : 0;
+            for (int x = 0; x < W && !holds_changed[y]; ++x) {
+                for (int n : c.indices) {
+                    holds_changed[y] = holds_changed[y] || picture->line[y][x] == n;
+                }
+            }
+            holding += holds_changed[y] ? 1 : 0;
         }
         EXPECT_EQ(sent, holding) << c.name;
         EXPECT_EQ(colour_difference(target.get(), picture.get(), palette, at, 0,
-                                    [&](int y) { return !holds_changed(y); }),
+                                    [&](int y) { return !holds_changed[y]; }),
                   "")
             << c.name;
     }
