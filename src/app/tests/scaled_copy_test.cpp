@@ -364,9 +364,11 @@ TEST(ScaledCopy, APaletteChangeSendsExactlyTheRowsHoldingAChangedIndex)
         palette_pixels(palette, at.depth, pixels);
         const ScaledTarget to{target.get(), strip.get(), k, at.left, at.top, pixels};
         copy_whole_picture(to, picture.get(), shown.get());
-        // Rows change after the whole copy: row 100 now holds 7 and row 6 no longer does.
+        // Rows change after the whole copy: row 100 now holds 7 and row 6 no
+        // longer does; row 50 holds 71, which shares 7's low six bits.
         putpixel(picture.get(), 300, 100, 7);
         hline(picture.get(), 0, 6, W - 1, 100);
+        putpixel(picture.get(), 5, 50, 71);
         copy_changed_rows(to, picture.get(), shown.get(), 0, H);
 
         // Whatever is sent again shows over the marks.
