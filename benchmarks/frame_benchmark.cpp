@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/display.h"
 #include "app/game_state.h"
 #include "app/main_loop.h"
 #include "app/present.h"
@@ -174,6 +175,23 @@ void BM_SetPalette(benchmark::State &state)
         state, [] {}, [] { set_palette(game.game_palette); });
 }
 
+// A fade out to black and back in over the whole play field, as between two
+// screens: its wall time is the retrace's pace, whatever the scale; its CPU
+// time is what the palette steps cost (on a true-colour screen, the rows they
+// send again).
+void BM_FadeOutAndIn(benchmark::State &state)
+{
+    build_worst_case(FrameEvents{false, false});
+    present_frame();
+    time_work(
+        state, [] {},
+        [] {
+            fade_out_palette(5);
+            fade_in_palette(game.game_palette, 5);
+        });
+    state.counters["scale"] = display_in_use().scale;
+}
+
 void BM_CopyRates(benchmark::State &state)
 {
     for (auto _ : state) {
@@ -194,6 +212,7 @@ BENCHMARK(BM_PresentFrame)->UseManualTime()->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_TimerOverhead)->UseManualTime()->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_Vsync)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(30);
 BENCHMARK(BM_SetPalette)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(30);
+BENCHMARK(BM_FadeOutAndIn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The game starts as it always does, in a private copy of its run folder so
 // that nothing it writes lands beside the real one.

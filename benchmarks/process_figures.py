@@ -12,6 +12,8 @@ picture enlarged; the options after -- (--window, --scale N) are the game's.
 Python stdlib only; drives the game with the end-to-end tests' harness.
 """
 import argparse
+import ctypes
+import ctypes.util
 import os
 import re
 import subprocess
@@ -115,9 +117,72 @@ def layout_for(game_options):
             (width, height))
 
 
-def first_picture(screen):
-    """Anything but black in the game's window: the title begins to fade in."""
-    return any(v != screens.BLACK for row in screen.rows for v in row)
+class XImage(ctypes.Structure):
+    """The head of Xlib's XImage, as far as its destroy function."""
+    _fields_ = [('width', ctypes.c_int), ('height', ctypes.c_int), ('xoffset', ctypes.c_int),
+                ('format', ctypes.c_int), ('data', ctypes.c_void_p),
+                ('byte_order', ctypes.c_int), ('bitmap_unit', ctypes.c_int),
+                ('bitmap_bit_order', ctypes.c_int), ('bitmap_pad', ctypes.c_int),
+                ('depth', ctypes.c_int), ('bytes_per_line', ctypes.c_int),
+                ('bits_per_pixel', ctypes.c_int), ('red_mask', ctypes.c_ulong),
+                ('green_mask', ctypes.c_ulong), ('blue_mask', ctypes.c_ulong),
+                ('obdata', ctypes.c_void_p), ('create_image', ctypes.c_void_p),
+                ('destroy_image', ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p))]
+
+
+class PictureProbe:
+    """Reads every eighth row of the picture from the root window straight
+    from the server: a capture through xwd and Python takes up to half a
+    second on a large display, far too coarse to time the first picture or a
+    fade, and reading the whole picture would keep the server from the game."""
+
+    def __init__(self, layout):
+        self.x = ctypes.CDLL(ctypes.util.find_library('X11'))
+        self.x.XOpenDisplay.restype = ctypes.c_void_p
+        self.x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        self.x.XDefaultRootWindow.restype = ctypes.c_ulong
+        self.x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        self.x.XGetImage.restype = ctypes.POINTER(XImage)
+        self.x.XGetImage.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int,
+                                     ctypes.c_int, ctypes.c_uint, ctypes.c_uint,
+                                     ctypes.c_ulong, ctypes.c_int]
+        self.display = self.x.XOpenDisplay(None)
+        self.root = self.x.XDefaultRootWindow(self.display)
+        self.rows = [(layout.left, layout.top + y * layout.scale, 320 * layout.scale, 1)
+                     for y in range(0, 240, 8)]
+
+    def pixels(self):
+        """The rows' bytes, or None while the server cannot give them."""
+        data = []
+        for row in self.rows:
+            image = self.x.XGetImage(self.display, self.root, *row, 0xffffffff, 2)  # ZPixmap
+            if not image:
+                return None
+            head = image.contents
+            data.append(ctypes.string_at(head.data, head.bytes_per_line * head.height))
+            head.destroy_image(ctypes.cast(image, ctypes.c_void_p))
+        time.sleep(0.002)
+        return b''.join(data)
+
+    def wait_for_first_picture(self, process):
+        """Polls until anything but black shows in the picture: the title
+        begins to fade in. Returns the time it was seen."""
+        end = time.monotonic() + harness.DEADLINE
+        while time.monotonic() < end and process.poll() is None:
+            data = self.pixels()
+            if data and data.strip(b'\0'):
+                return time.monotonic()
+        raise RuntimeError('no picture showed')
+
+    def wait_until_still(self, settle=1.0):
+        """Polls until the picture has not changed for `settle` seconds;
+        returns the time of its last change."""
+        last, changed = self.pixels(), time.monotonic()
+        while time.monotonic() - changed < settle:
+            now = self.pixels()
+            if now != last:
+                last, changed = now, time.monotonic()
+        return changed
 
 
 def main():
@@ -149,10 +214,10 @@ def main():
             for candidate in window:
                 subprocess.run(['xdotool', 'windowfocus', '--sync', candidate],
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        game.wait_for(first_picture, 'the first picture')
-        first_shown = time.monotonic() - start
+        probe = PictureProbe(layout)
+        first_shown = probe.wait_for_first_picture(game.process) - start
+        menu_shown = probe.wait_until_still() - start
         menu = screens.wait_for_menu(game, reader)
-        menu_shown = time.monotonic() - start
 
         sampler = Sampler(game, options.seconds)
         sampler.sample('title menu', 'waits for a key')
@@ -204,7 +269,8 @@ def main():
              ' in a window' if '--window' in options.game_options else '', options.seconds))
     print('  window mapped after start             %6.2f s' % window_shown)
     print('  first picture on screen after start   %6.2f s' % first_shown)
-    print('  title menu fully shown after start    %6.2f s' % menu_shown)
+    print('  title menu fully shown after start    %6.2f s (its fade-in %.2f s)'
+          % (menu_shown, menu_shown - first_shown))
     print('  peak resident memory                  %6.1f MiB' % (peak / 1024.0))
     print('  CPU seconds per minute (all threads / main thread / X server; game + server):')
     for name, total, main_thread, server, note in sampler.rows:

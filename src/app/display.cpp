@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cstdio>
 
-#include "app/present.h"
 #include "app/startup_failure.h"
 
 namespace
@@ -22,7 +21,7 @@ constexpr int SWITCH_RETRY_MS = 100;
 
 DisplayOptions given_options;
 DisplayChoice chosen; // as the player asked, scale 0 meaning the largest
-int scale_in_use = 1;
+PictureLayout layout_in_use{1, 0, 0};
 // Switch keys not yet served: each one switches once.
 std::atomic<int> switches_asked{0};
 volatile int focus_lost = 0;
@@ -61,8 +60,36 @@ void note_focus_lost()
 }
 END_OF_FUNCTION(note_focus_lost)
 
-// Sets the mode for a choice and starts presenting in it. False when the
-// library refused the mode.
+// Enlarged, the screen takes the desktop's colour depth, so that the
+// presentation owns the colours and the desktop around the picture stays
+// black; a desktop or server without true colour gets the 8-bit screen. The
+// game's own bitmaps and data stay 8-bit whatever the screen's depth.
+bool set_mode_of_depth(int card, int w, int h, bool enlarged)
+{
+    const int depth = enlarged ? desktop_color_depth() : 8;
+    bool set = false;
+    if (depth > 8) {
+        set_color_depth(depth);
+        set = set_gfx_mode(card, w, h, 0, 0) == 0;
+        if (!set) {
+            std::fprintf(stderr,
+                         "quasmoor: no %d-bit screen (%s); the enlarged picture is shown in "
+                         "8 bits\n",
+                         depth, allegro_error);
+        }
+    } else if (enlarged) {
+        std::fprintf(stderr, "quasmoor: the desktop has no true colour; the enlarged picture is "
+                             "shown in 8 bits\n");
+    }
+    if (!set) {
+        set_color_depth(8);
+        set = set_gfx_mode(card, w, h, 0, 0) == 0;
+    }
+    set_color_depth(8);
+    return set;
+}
+
+// Sets the mode for a choice. False when the library refused the mode.
 bool set_mode_for(const DisplayChoice &choice)
 {
     int desktop_w = PICTURE_W;
@@ -86,8 +113,7 @@ bool set_mode_for(const DisplayChoice &choice)
             h = desktop_h;
         }
     }
-    set_color_depth(8);
-    if (set_gfx_mode(card, w, h, 0, 0) != 0) {
+    if (!set_mode_of_depth(card, w, h, k > 1)) {
         return false;
     }
     set_window_title("Quasmoor");
@@ -95,8 +121,8 @@ bool set_mode_for(const DisplayChoice &choice)
     set_display_switch_mode(SWITCH_BACKGROUND);
     set_display_switch_callback(SWITCH_OUT, note_focus_lost);
     switched_at = retrace_count;
-    scale_in_use = k;
-    return begin_presentation(k, (w - PICTURE_W * k) / 2, (h - PICTURE_H * k) / 2);
+    layout_in_use = PictureLayout{k, (w - PICTURE_W * k) / 2, (h - PICTURE_H * k) / 2};
+    return true;
 }
 
 // A busy X server can refuse a new mode for a moment (a full-screen window
@@ -166,14 +192,18 @@ bool switch_display_if_asked()
         switches_asked.fetch_sub(1);
         switch_mode();
     }
-    show_remembered_picture();
     forget_focus_loss();
     return true;
 }
 
 DisplayChoice display_in_use()
 {
-    return DisplayChoice{chosen.windowed, scale_in_use};
+    return DisplayChoice{chosen.windowed, layout_in_use.scale};
+}
+
+PictureLayout picture_layout()
+{
+    return layout_in_use;
 }
 
 bool take_focus_loss()

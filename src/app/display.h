@@ -10,18 +10,29 @@ void set_display_options(const DisplayOptions &options);
 
 // Called once by init_system after the library and the keyboard start: reads
 // the settings file, lets the options override it (and remembers them there
-// when any were given), sets the mode and installs the switch key. False when
+// when any were given), sets the mode and installs the switch key. Enlarged,
+// the screen is true colour when the desktop is; at 1x it is 8-bit. False when
 // neither the chosen mode nor the 320x240 full-screen mode could be set.
 bool open_display();
 
-// Called wherever the game shows a picture, changes the palette or waits for
-// a key: performs one switch for each Alt+Enter or F11 pressed since the last
-// call, shows the remembered picture again in its palette, and remembers the
-// new choice. True when it switched.
+// Called by the presentation wherever the game shows a picture, changes the
+// palette or waits for a key: sets the other mode once for each Alt+Enter or
+// F11 pressed since the last call, and remembers the new choice. True when
+// it switched; the new screen is black, and the presentation shows the
+// picture again.
 bool switch_display_if_asked();
 
 // The choice in force, its scale resolved to the one in use.
 DisplayChoice display_in_use();
+
+// Where the picture lies on the screen of the mode in use: enlarged `scale`
+// times, its top-left corner at (left, top).
+struct PictureLayout {
+    int scale;
+    int left;
+    int top;
+};
+PictureLayout picture_layout();
 
 // True once after the window lost the keyboard focus; play opens the pause
 // box then. forget_focus_loss drops a loss noticed outside play.

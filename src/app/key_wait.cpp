@@ -7,8 +7,8 @@
 
 #include <chrono>
 
-#include "app/display.h"
 #include "app/gamepad.h"
+#include "app/present.h"
 
 namespace
 {
@@ -38,7 +38,7 @@ int wait_for_key()
             return push;
         }
         // The switch key never reaches the buffer; it is served here.
-        switch_display_if_asked();
+        follow_display_switch();
         rest(KEY_LOOK_INTERVAL_MS);
     }
 }

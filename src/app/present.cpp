@@ -1,6 +1,7 @@
 // Presentation: the remembered picture and palette, and the enlarged copy.
-// At scale 1 a picture goes to the screen in one copy, as it always has; at
-// a larger scale only what changed since the last picture is sent.
+// At scale 1 a picture goes to the 8-bit screen in one copy, as it always
+// has; at a larger scale only what changed since the last picture is sent,
+// and on a true-colour screen a palette change sends only the rows it shows in.
 #include "app/present.h"
 
 // For the library's own flag that says whether its timer runs: fades pace
@@ -11,7 +12,10 @@
 
 #include "app/display.h"
 #include "app/game_state.h"
+#include "app/index_sets.h"
+#include "app/palette_pixels.h"
 #include "app/scaled_copy.h"
+#include "app/startup_failure.h"
 
 namespace
 {
@@ -20,24 +24,37 @@ struct Presentation {
     int scale = 1;
     int left = 0;
     int top = 0;
-    BITMAP *shown = nullptr;   // what the screen shows, at 1x
-    BITMAP *strip = nullptr;   // rows enlarged on their way to the screen
-    BITMAP *drawing = nullptr; // begin_screen_drawing's picture when scaled
-    bool whole_pending = true; // the next picture is sent whole
-    PALETTE palette{};         // the palette now installed
+    BITMAP *shown = nullptr;     // what the screen shows, at 1x
+    IndexSet rows[PICTURE_H]{};  // the indices each row of `shown` holds
+    BITMAP *strip = nullptr;     // rows enlarged on their way to the screen
+    BITMAP *drawing = nullptr;   // begin_screen_drawing's picture when scaled
+    bool whole_pending = true;   // the next picture is sent whole
+    PALETTE palette{};           // the palette now installed
+    uint32_t pixels[PAL_SIZE]{}; // the screen's pixel for each index
 };
 
 Presentation presentation;
 
+// The screen is true colour only when enlarged; then the colours are ours.
+bool true_colour()
+{
+    return bitmap_color_depth(screen) != 8;
+}
+
 ScaledTarget scaled_target()
 {
-    return ScaledTarget{screen, presentation.strip, presentation.scale, presentation.left,
-                        presentation.top};
+    Presentation &p = presentation;
+    return ScaledTarget{screen, p.strip, p.scale, p.left, p.top, p.pixels};
+}
+
+ShownPicture shown_picture()
+{
+    return ShownPicture{presentation.shown, presentation.rows};
 }
 
 void present_rows(BITMAP *picture, int rows)
 {
-    switch_display_if_asked();
+    follow_display_switch();
     Presentation &p = presentation;
     if (p.scale == 1) {
         blit(picture, screen, 0, 0, 0, 0, PICTURE_W, rows);
@@ -46,25 +63,42 @@ void present_rows(BITMAP *picture, int rows)
     }
     if (p.whole_pending) {
         blit(picture, p.shown, 0, 0, 0, 0, PICTURE_W, rows);
-        copy_whole_picture(scaled_target(), p.shown, p.shown);
+        copy_whole_picture(scaled_target(), p.shown, shown_picture());
         p.whole_pending = false;
         return;
     }
-    copy_changed_rows(scaled_target(), picture, p.shown, 0, rows);
+    copy_changed_rows(scaled_target(), picture, shown_picture(), 0, rows);
 }
 
-// The strip for the scale in use: made anew when the scale changes, none at 1x.
+// The strip for the scale and depth in use: made anew when either changes,
+// none at 1x.
 bool make_strip()
 {
     Presentation &p = presentation;
-    if (p.strip != nullptr && p.strip->w != PICTURE_W * p.scale) {
+    const int depth = bitmap_color_depth(screen);
+    if (p.strip != nullptr &&
+        (p.strip->w != PICTURE_W * p.scale || bitmap_color_depth(p.strip) != depth)) {
         destroy_bitmap(p.strip);
         p.strip = nullptr;
     }
     if (p.scale > 1 && p.strip == nullptr) {
-        p.strip = create_bitmap(PICTURE_W * p.scale, PICTURE_H * p.scale);
+        p.strip = create_bitmap_ex(depth, PICTURE_W * p.scale, STRIP_ROWS * p.scale);
     }
     return p.scale == 1 || p.strip != nullptr;
+}
+
+void show_remembered_picture()
+{
+    Presentation &p = presentation;
+    if (!true_colour()) {
+        set_palette(p.palette);
+    }
+    if (p.scale == 1) {
+        blit(p.shown, screen, 0, 0, 0, 0, PICTURE_W, PICTURE_H);
+    } else {
+        copy_whole_picture(scaled_target(), p.shown, shown_picture());
+    }
+    p.whole_pending = false;
 }
 
 // The library's fade: one palette between the two at each retrace tick.
@@ -79,7 +113,7 @@ void fade_between(const PALETTE from, const PALETTE to, int speed)
         while ((c = (retrace_count - start) * speed / 2) < 64) {
             // A switch takes its time out of the fade, not the fade's steps.
             const int before = retrace_count;
-            if (switch_display_if_asked()) {
+            if (follow_display_switch()) {
                 start += retrace_count - before;
                 continue;
             }
@@ -108,32 +142,35 @@ bool begin_presentation(int scale, int left, int top)
     p.left = left;
     p.top = top;
     p.whole_pending = true;
-    // Before start-up prepares the presentation, the strip waits for it.
-    return p.shown == nullptr || make_strip();
+    palette_pixels(p.palette, bitmap_color_depth(screen), p.pixels);
+    return make_strip();
 }
 
 bool prepare_presentation()
 {
     Presentation &p = presentation;
+    // 8-bit: the display leaves the colour depth at 8 whatever the screen's.
     p.shown = create_bitmap(PICTURE_W, PICTURE_H);
     p.drawing = create_bitmap(PICTURE_W, PICTURE_H);
     if (p.shown == nullptr || p.drawing == nullptr) {
         return false;
     }
     clear_bitmap(p.shown);
-    return make_strip();
+    const PictureLayout layout = picture_layout();
+    return begin_presentation(layout.scale, layout.left, layout.top);
 }
 
-void show_remembered_picture()
+bool follow_display_switch()
 {
-    Presentation &p = presentation;
-    set_palette(p.palette);
-    if (p.scale == 1) {
-        blit(p.shown, screen, 0, 0, 0, 0, PICTURE_W, PICTURE_H);
-    } else {
-        copy_whole_picture(scaled_target(), p.shown, p.shown);
+    if (!switch_display_if_asked()) {
+        return false;
     }
-    p.whole_pending = false;
+    const PictureLayout layout = picture_layout();
+    if (!begin_presentation(layout.scale, layout.left, layout.top)) {
+        fail_startup("Error creating the presentation's pictures", allegro_error);
+    }
+    show_remembered_picture();
+    return true;
 }
 
 void present_frame()
@@ -153,14 +190,24 @@ void present_top_rows(BITMAP *picture, int rows)
 
 void clear_presented_picture()
 {
-    switch_display_if_asked();
-    clear_bitmap(presentation.shown);
-    clear_bitmap(screen);
+    follow_display_switch();
+    Presentation &p = presentation;
+    clear_bitmap(p.shown);
+    for (IndexSet &row : p.rows) {
+        row = indices_of_row(p.shown->line[0], 1);
+    }
+    if (p.scale == 1) {
+        clear_bitmap(screen);
+        return;
+    }
+    // Only the picture's rectangle: around it the screen stays as the mode left it.
+    rectfill(screen, p.left, p.top, p.left + PICTURE_W * p.scale - 1,
+             p.top + PICTURE_H * p.scale - 1, static_cast<int>(p.pixels[0]));
 }
 
 BITMAP *begin_screen_drawing()
 {
-    switch_display_if_asked();
+    follow_display_switch();
     Presentation &p = presentation;
     if (p.scale == 1) {
         return screen;
@@ -182,11 +229,24 @@ void finish_screen_drawing()
 
 void show_palette(const PALETTE palette)
 {
-    switch_display_if_asked();
+    follow_display_switch();
+    Presentation &p = presentation;
+    const IndexSet changed = changed_indices(p.palette, palette);
     for (int n = 0; n < PAL_SIZE; ++n) {
-        presentation.palette[n] = palette[n];
+        p.palette[n] = palette[n];
     }
-    set_palette(palette);
+    if (!true_colour()) {
+        set_palette(palette);
+        return;
+    }
+    // The library only records the palette for a true-colour screen; the
+    // retrace wait keeps the pace its set_palette gives an 8-bit one.
+    set_palette_range(palette, 0, PAL_SIZE - 1, FALSE);
+    vsync();
+    palette_pixels(p.palette, bitmap_color_depth(screen), p.pixels);
+    if (!p.whole_pending && !set_is_empty(changed)) {
+        copy_rows_holding(scaled_target(), shown_picture(), changed);
+    }
 }
 
 void fade_in_palette(const PALETTE palette, int speed)

@@ -1,6 +1,7 @@
 // Enlarged copies of changed rows. Sending pixels to the X server is what
 // costs at a large scale, so a frame sends only the bands of rows that
-// changed, each band cut down to the columns that changed in it.
+// changed, each band cut down to the columns that changed in it, and a
+// palette change sends only the rows that hold a changed index.
 #include "app/scaled_copy.h"
 
 #include <algorithm>
@@ -13,24 +14,73 @@ namespace
 // this many: one larger rectangle costs less than two requests.
 constexpr int BAND_GAP = 4;
 
-// Enlarges columns [x, x + w) of rows [y, y + h) of `picture` into the strip
-// and sends that rectangle to the target.
+// One pixel of each of `w` indices, `k` times over, in the target's format.
+template <typename Pixel>
+void widen_row(uint8_t *out, const uint8_t *from, int w, int k, const uint32_t *pixels)
+{
+    for (int column = 0; column < w; ++column) {
+        const Pixel value = static_cast<Pixel>(pixels[from[column]]);
+        for (int copy = 0; copy < k; ++copy) {
+            std::memcpy(out, &value, sizeof value);
+            out += sizeof value;
+        }
+    }
+}
+
+// Three bytes a pixel, lowest first, as the library keeps a 24-bit bitmap.
+void widen_row_24(uint8_t *out, const uint8_t *from, int w, int k, const uint32_t *pixels)
+{
+    for (int column = 0; column < w; ++column) {
+        const uint32_t value = pixels[from[column]];
+        for (int copy = 0; copy < k; ++copy) {
+            out[0] = static_cast<uint8_t>(value);
+            out[1] = static_cast<uint8_t>(value >> 8);
+            out[2] = static_cast<uint8_t>(value >> 16);
+            out += 3;
+        }
+    }
+}
+
+void widen_row_8(uint8_t *out, const uint8_t *from, int w, int k, const uint32_t *pixels)
+{
+    for (int column = 0; column < w; ++column) {
+        std::memset(out, static_cast<int>(pixels[from[column]]), static_cast<size_t>(k));
+        out += k;
+    }
+}
+
+// Enlarges columns [x, x + w) of rows [y, y + h) of `picture` into the strip,
+// STRIP_ROWS rows at a time, and sends each part to the target.
 void write_enlarged(const ScaledTarget &to, BITMAP *picture, int x, int y, int w, int h)
 {
     const int k = to.scale;
-    for (int row = y; row < y + h; ++row) {
-        const uint8_t *from = picture->line[row] + x;
-        uint8_t *first = to.strip->line[row * k] + x * k;
-        uint8_t *out = first;
-        for (int column = 0; column < w; ++column) {
-            std::memset(out, from[column], static_cast<size_t>(k));
-            out += k;
+    const int bytes = (bitmap_color_depth(to.strip) + 7) / 8;
+    for (int part = y; part < y + h; part += STRIP_ROWS) {
+        const int rows = std::min(STRIP_ROWS, y + h - part);
+        for (int row = 0; row < rows; ++row) {
+            const uint8_t *from = picture->line[part + row] + x;
+            uint8_t *first = to.strip->line[row * k] + x * k * bytes;
+            switch (bytes) {
+            case 1:
+                widen_row_8(first, from, w, k, to.pixels);
+                break;
+            case 2:
+                widen_row<uint16_t>(first, from, w, k, to.pixels);
+                break;
+            case 3:
+                widen_row_24(first, from, w, k, to.pixels);
+                break;
+            default:
+                widen_row<uint32_t>(first, from, w, k, to.pixels);
+                break;
+            }
+            for (int copy = 1; copy < k; ++copy) {
+                std::memcpy(to.strip->line[row * k + copy] + x * k * bytes, first,
+                            static_cast<size_t>(w) * k * bytes);
+            }
         }
-        for (int copy = 1; copy < k; ++copy) {
-            std::memcpy(to.strip->line[row * k + copy] + x * k, first, static_cast<size_t>(w) * k);
-        }
+        blit(to.strip, to.target, x * k, 0, to.left + x * k, to.top + part * k, w * k, rows * k);
     }
-    blit(to.strip, to.target, x * k, y * k, to.left + x * k, to.top + y * k, w * k, h * k);
 }
 
 // The first and last columns where two rows differ; false when they are equal.
@@ -52,15 +102,16 @@ bool changed_columns(const uint8_t *a, const uint8_t *b, int width, int &first, 
 
 } // namespace
 
-void copy_changed_rows(const ScaledTarget &to, BITMAP *picture, BITMAP *shown, int first_row,
-                       int end_row)
+void copy_changed_rows(const ScaledTarget &to, BITMAP *picture, const ShownPicture &shown,
+                       int first_row, int end_row)
 {
     const int width = picture->w;
+    BITMAP *held = shown.picture;
     int row = first_row;
     while (row < end_row) {
         int left = 0;
         int right = 0;
-        if (!changed_columns(picture->line[row], shown->line[row], width, left, right)) {
+        if (!changed_columns(picture->line[row], held->line[row], width, left, right)) {
             ++row;
             continue;
         }
@@ -70,7 +121,7 @@ void copy_changed_rows(const ScaledTarget &to, BITMAP *picture, BITMAP *shown, i
         for (int next = band_end; next < end_row && next < band_end + BAND_GAP; ++next) {
             int first = 0;
             int last = 0;
-            if (changed_columns(picture->line[next], shown->line[next], width, first, last)) {
+            if (changed_columns(picture->line[next], held->line[next], width, first, last)) {
                 left = std::min(left, first);
                 right = std::max(right, last);
                 band_end = next + 1;
@@ -78,17 +129,43 @@ void copy_changed_rows(const ScaledTarget &to, BITMAP *picture, BITMAP *shown, i
         }
         const int w = right - left + 1;
         for (int r = band_top; r < band_end; ++r) {
-            std::memcpy(shown->line[r] + left, picture->line[r] + left, static_cast<size_t>(w));
+            std::memcpy(held->line[r] + left, picture->line[r] + left, static_cast<size_t>(w));
+            shown.rows[r] = indices_of_row(held->line[r], width);
         }
-        write_enlarged(to, shown, left, band_top, w, band_end - band_top);
+        write_enlarged(to, held, left, band_top, w, band_end - band_top);
         row = band_end;
     }
 }
 
-void copy_whole_picture(const ScaledTarget &to, BITMAP *picture, BITMAP *shown)
+void copy_whole_picture(const ScaledTarget &to, BITMAP *picture, const ShownPicture &shown)
 {
-    if (picture != shown) {
-        blit(picture, shown, 0, 0, 0, 0, picture->w, picture->h);
+    BITMAP *held = shown.picture;
+    if (picture != held) {
+        blit(picture, held, 0, 0, 0, 0, picture->w, picture->h);
     }
-    write_enlarged(to, shown, 0, 0, shown->w, shown->h);
+    for (int r = 0; r < held->h; ++r) {
+        shown.rows[r] = indices_of_row(held->line[r], held->w);
+    }
+    write_enlarged(to, held, 0, 0, held->w, held->h);
+}
+
+int copy_rows_holding(const ScaledTarget &to, const ShownPicture &shown, const IndexSet &changed)
+{
+    BITMAP *held = shown.picture;
+    int sent = 0;
+    int row = 0;
+    while (row < held->h) {
+        if (!sets_meet(shown.rows[row], changed)) {
+            ++row;
+            continue;
+        }
+        int end = row + 1;
+        while (end < held->h && sets_meet(shown.rows[end], changed)) {
+            ++end;
+        }
+        write_enlarged(to, held, 0, row, held->w, end - row);
+        sent += end - row;
+        row = end;
+    }
+    return sent;
 }

@@ -2,7 +2,8 @@
 // switch key is caught before the keyboard buffer, a switch sets the other
 // mode and shows the remembered picture in the palette of the moment, and a
 // scaled presentation keeps the screen equal to the enlarged picture through
-// frames and palette changes.
+// frames and palette changes, in the picture's own colours on a true-colour
+// screen without touching its border.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -67,13 +68,13 @@ TEST(DisplaySwitch, TheSwitchKeysNeverReachTheBuffer)
         key_shifts = 0;
         ::key[KEY_ALT] = 0;
         // Only a switch key asks for a switch; this one is carried out and undone.
-        EXPECT_EQ(switch_display_if_asked(), c.switches) << c.name;
+        EXPECT_EQ(follow_display_switch(), c.switches) << c.name;
         EXPECT_EQ(display_in_use().windowed, c.switches) << c.name;
         if (c.switches) {
             keyboard_callback(KEY_F11 << 8);
-            switch_display_if_asked();
+            follow_display_switch();
         }
-        EXPECT_FALSE(switch_display_if_asked()) << c.name << ": asked only once";
+        EXPECT_FALSE(follow_display_switch()) << c.name << ": asked only once";
     }
 }
 
@@ -89,12 +90,12 @@ TEST(DisplaySwitch, EachSwitchKeySwitchesOnceThoughTheyComeTogether)
         for (int n = 0; n < c.count; ++n) {
             keyboard_callback(n % 2 == 0 ? KEY_F11 << 8 : KEY_ENTER << 8);
         }
-        EXPECT_TRUE(switch_display_if_asked()) << c.count << " keys";
+        EXPECT_TRUE(follow_display_switch()) << c.count << " keys";
         EXPECT_EQ(display_in_use().windowed, c.windowed_after) << c.count << " keys";
-        EXPECT_FALSE(switch_display_if_asked()) << c.count << " keys: all served at once";
+        EXPECT_FALSE(follow_display_switch()) << c.count << " keys: all served at once";
         if (c.windowed_after) {
             keyboard_callback(KEY_F11 << 8);
-            switch_display_if_asked();
+            follow_display_switch();
         }
     }
 }
@@ -113,7 +114,7 @@ TEST(DisplaySwitch, ShowsTheRememberedPictureInThePaletteOfTheMoment)
 
     for (bool windowed : {true, false}) {
         keyboard_callback(KEY_F11 << 8);
-        ASSERT_TRUE(switch_display_if_asked());
+        ASSERT_TRUE(follow_display_switch());
         EXPECT_EQ(display_in_use().windowed, windowed);
         EXPECT_EQ(display_in_use().scale, 1) << "the 320x240 desktop fits 1x only";
         EXPECT_EQ(std::string(gfx_driver->name), windowed ? "X11 window" : "X11 fullscreen");
@@ -159,7 +160,7 @@ TEST(DisplaySwitch, HappensInTheMiddleOfAFade)
     // Back to the mode the other tests expect.
     if (display_in_use().windowed != windowed) {
         keyboard_callback(KEY_F11 << 8);
-        switch_display_if_asked();
+        follow_display_switch();
     }
 }
 
@@ -193,6 +194,66 @@ TEST(DisplaySwitch, AScaledScreenFollowsThePicturesAndPalettes)
         clear_to_color(expected.get(), 0);
         stretch_blit(game.back_buffer, expected.get(), 0, 0, 320, 240, 32, 24, 960, 720);
         ASSERT_EQ(first_difference(screen, expected.get()), "") << "frame " << frame;
+    }
+    screen = real_screen;
+    ASSERT_TRUE(begin_presentation(1, 0, 0));
+    show_palette(game.game_palette);
+}
+
+// The 1x colour of an index, as the library shows a six-bit component, by hand.
+int shown_by_hand(const RGB &c)
+{
+    auto widen = [](int v) { return v * 4 + v / 16; };
+    return makecol32(widen(c.r), widen(c.g), widen(c.b));
+}
+
+TEST(DisplaySwitch, ATrueColourScreenFollowsThePicturesAndPalettesAndKeepsItsBorder)
+{
+    // A 32-bit memory screen of a 1024x768 desktop stands in for the mode's;
+    // its border colour must survive every picture, palette and clearing.
+    const int border = makecol32(1, 2, 3);
+    BITMAP *real_screen = screen;
+    Picture fake(create_bitmap_ex(32, 1024, 768));
+    clear_to_color(fake.get(), border);
+    screen = fake.get();
+    ASSERT_TRUE(begin_presentation(3, 32, 24));
+
+    std::mt19937 random(11);
+    PALETTE palette;
+    fill_palette(palette, 1);
+    show_palette(palette);
+    draw_pattern(game.back_buffer, 2);
+    for (int frame = 0; frame < 24; ++frame) {
+        if (frame == 12) {
+            clear_bitmap(game.back_buffer);
+            clear_presented_picture();
+        } else {
+            int x = static_cast<int>(random() % 320), y = static_cast<int>(random() % 240);
+            rectfill(game.back_buffer, x, y, x + 20, y + 6, static_cast<int>(random() % 256));
+        }
+        present_frame();
+        if (frame % 5 == 4) {
+            // One entry, index 0 among them, or many at once.
+            const int n = frame % 10 == 4 ? 0 : static_cast<int>(random() % 256);
+            palette[n].g = static_cast<unsigned char>((palette[n].g + 9) % 64);
+            if (frame == 19) {
+                fill_palette(palette, frame);
+            }
+            show_palette(palette);
+        }
+        for (int y = 0; y < fake->h; ++y) {
+            for (int x = 0; x < fake->w; ++x) {
+                const bool inside = x >= 32 && x < 32 + 960 && y >= 24 && y < 24 + 720;
+                const int wanted =
+                    inside
+                        ? shown_by_hand(palette[game.back_buffer->line[(y - 24) / 3][(x - 32) / 3]])
+                        : border;
+                if (getpixel(fake.get(), x, y) != wanted) {
+                    FAIL() << "frame " << frame << ": (" << x << ", " << y << ") is " << std::hex
+                           << getpixel(fake.get(), x, y) << ", not " << wanted;
+                }
+            }
+        }
     }
     screen = real_screen;
     ASSERT_TRUE(begin_presentation(1, 0, 0));
