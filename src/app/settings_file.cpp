@@ -53,16 +53,13 @@ bool same_section(const std::string &a, const char *b)
     return a.size() == std::strlen(b) && std::equal(a.begin(), a.end(), b, same_letter);
 }
 
-// Where the line starting at `start` ends, its line break included: the
-// library ends a line at CR or LF and takes CR LF (or LF CR) as one break.
+// Where the line starting at `start` ends, its line break included. The
+// library ends a line at CR or LF; a CR LF pair makes an empty line more
+// here, which opens no section and is kept or dropped with its neighbours.
 size_t line_end(const std::string &text, size_t start)
 {
     const size_t brk = text.find_first_of("\r\n", start);
-    if (brk == std::string::npos) {
-        return text.size();
-    }
-    const bool pair = text.compare(brk, 2, "\r\n") == 0 || text.compare(brk, 2, "\n\r") == 0;
-    return brk + (pair ? 2 : 1);
+    return brk == std::string::npos ? text.size() : brk + 1;
 }
 
 } // namespace
