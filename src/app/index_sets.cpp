@@ -41,13 +41,3 @@ bool sets_meet(const IndexSet &a, const IndexSet &b)
     }
     return false;
 }
-
-bool set_is_empty(const IndexSet &set)
-{
-    for (uint64_t word : set.bits) {
-        if (word != 0) {
-            return false;
-        }
-    }
-    return true;
-}

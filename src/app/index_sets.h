@@ -18,4 +18,3 @@ IndexSet indices_of_row(const uint8_t *row, int width);
 IndexSet changed_indices(const PALETTE before, const PALETTE after);
 
 bool sets_meet(const IndexSet &a, const IndexSet &b);
-bool set_is_empty(const IndexSet &set);

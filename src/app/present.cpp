@@ -244,7 +244,7 @@ void show_palette(const PALETTE palette)
     set_palette_range(palette, 0, PAL_SIZE - 1, FALSE);
     vsync();
     palette_pixels(p.palette, bitmap_color_depth(screen), p.pixels);
-    if (!p.whole_pending && !set_is_empty(changed)) {
+    if (!p.whole_pending) {
         copy_rows_holding(scaled_target(), shown_picture(), changed);
     }
 }

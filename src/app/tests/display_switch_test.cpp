@@ -233,11 +233,17 @@ TEST(DisplaySwitch, ATrueColourScreenFollowsThePicturesAndPalettesAndKeepsItsBor
         }
         present_frame();
         if (frame % 5 == 4) {
-            // One entry, index 0 among them, or many at once.
-            const int n = frame % 10 == 4 ? 0 : static_cast<int>(random() % 256);
-            palette[n].g = static_cast<unsigned char>((palette[n].g + 9) % 64);
+            // One entry (index 0 among them), the first of each 64 (one bit in
+            // each word of the index sets), or many at once.
             if (frame == 19) {
                 fill_palette(palette, frame);
+            } else if (frame == 14) {
+                for (int n : {0, 64, 128, 192}) {
+                    palette[n].b = static_cast<unsigned char>((palette[n].b + 5) % 64);
+                }
+            } else {
+                const int n = frame == 4 ? 0 : static_cast<int>(random() % 256);
+                palette[n].g = static_cast<unsigned char>((palette[n].g + 9) % 64);
             }
             show_palette(palette);
         }

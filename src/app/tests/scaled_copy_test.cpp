@@ -340,7 +340,7 @@ TEST(ScaledCopy, APaletteChangeSendsExactlyTheRowsHoldingAChangedIndex)
     };
     const ChangeCase cases[] = {
         {"one index", {7}},
-        {"many indices", {3, 9, 12, 40, 41, 42, 200, 255}},
+        {"many indices", {3, 9, 12, 40, 41, 42, 200, 230, 255}},
         {"index 0, the black around the rings", {0}},
         {"an index no row holds", {250}},
     };
@@ -365,10 +365,12 @@ TEST(ScaledCopy, APaletteChangeSendsExactlyTheRowsHoldingAChangedIndex)
         const ScaledTarget to{target.get(), strip.get(), k, at.left, at.top, pixels};
         copy_whole_picture(to, picture.get(), shown.get());
         // Rows change after the whole copy: row 100 now holds 7 and row 6 no
-        // longer does; row 50 holds 71, which shares 7's low six bits.
+        // longer does; row 50 holds 71, which shares 7's low six bits; row 120
+        // holds 230, in the last word of the sets.
         putpixel(picture.get(), 300, 100, 7);
         hline(picture.get(), 0, 6, W - 1, 100);
         putpixel(picture.get(), 5, 50, 71);
+        putpixel(picture.get(), 310, 120, 230);
         copy_changed_rows(to, picture.get(), shown.get(), 0, H);
 
         // Whatever is sent again shows over the marks.
