@@ -24,13 +24,14 @@ struct Presentation {
     int scale = 1;
     int left = 0;
     int top = 0;
-    BITMAP *shown = nullptr;     // what the screen shows, at 1x
-    IndexSet rows[PICTURE_H]{};  // the indices each row of `shown` holds
-    BITMAP *strip = nullptr;     // rows enlarged on their way to the screen
-    BITMAP *drawing = nullptr;   // begin_screen_drawing's picture when scaled
-    bool whole_pending = true;   // the next picture is sent whole
-    PALETTE palette{};           // the palette now installed
-    uint32_t pixels[PAL_SIZE]{}; // the screen's pixel for each index
+    BITMAP *shown = nullptr;       // what the screen shows, at 1x
+    IndexSet rows[PICTURE_H]{};    // the indices each row of `shown` holds
+    BITMAP *strip = nullptr;       // rows enlarged on their way to the screen
+    BITMAP *drawing = nullptr;     // begin_screen_drawing's picture when scaled
+    int ticks_spent_switching = 0; // retrace ticks, which fades leave out
+    bool whole_pending = true;     // the next picture is sent whole
+    PALETTE palette{};             // the palette now installed
+    uint32_t pixels[PAL_SIZE]{};   // the screen's pixel for each index
 };
 
 Presentation presentation;
@@ -107,16 +108,16 @@ void fade_between(const PALETTE from, const PALETTE to, int speed)
     speed = std::clamp(speed, 1, 64);
     PALETTE step;
     if (_timer_installed) {
-        int start = retrace_count;
+        // A switch takes its time out of the fade, not the fade's steps,
+        // whichever look at the display takes it.
+        const int start = retrace_count;
+        const int switching_before = presentation.ticks_spent_switching;
         int last = -1;
         int c = 0;
-        while ((c = (retrace_count - start) * speed / 2) < 64) {
-            // A switch takes its time out of the fade, not the fade's steps.
-            const int before = retrace_count;
-            if (follow_display_switch()) {
-                start += retrace_count - before;
-                continue;
-            }
+        while (
+            (c = (retrace_count - start - (presentation.ticks_spent_switching - switching_before)) *
+                 speed / 2) < 64) {
+            follow_display_switch();
             if (c != last) {
                 fade_interpolate(from, to, step, c, 0, PAL_SIZE - 1);
                 show_palette(step);
@@ -162,6 +163,7 @@ bool prepare_presentation()
 
 bool follow_display_switch()
 {
+    const int before = retrace_count;
     if (!switch_display_if_asked()) {
         return false;
     }
@@ -170,6 +172,7 @@ bool follow_display_switch()
         fail_startup("Error creating the presentation's pictures", allegro_error);
     }
     show_remembered_picture();
+    presentation.ticks_spent_switching += retrace_count - before;
     return true;
 }
 
