@@ -50,6 +50,14 @@ TEST(FileReplace, FollowsLinksToTheFileAndKeepsItsBits)
         {"a relative link read from its own folder",
          {{"kept", "near/link"}, {"near/link", "../far/file"}},
          "near/../far/file"},
+        {"relative links through folders two deep",
+         {{"kept", "near/in/link"},
+          {"near/in/link", "../out/link"},
+          {"near/out/link", "../../far/file"}},
+         "near/in/../out/../../far/file"},
+        {"a relative link beside an absolute one",
+         {{"kept", here + "/near/link"}, {"near/link", "../far/file"}},
+         here + "/near/../far/file"},
         {"a link to a file not yet made", {{"kept", "far/new"}}, "far/new"},
         {"a link into a missing folder names the file there", {{"kept", "gone/file"}}, "gone/file"},
         {"40 links are followed", chain_of(40), "far/file"},
@@ -68,7 +76,8 @@ TEST(FileReplace, FollowsLinksToTheFileAndKeepsItsBits)
             std::remove(("hop" + std::to_string(i)).c_str());
         }
         fs::create_directories("far");
-        fs::create_directories("near");
+        fs::create_directories("near/in");
+        fs::create_directories("near/out");
         write_file("far/file", "old");
         chmod("far/file", 0604);
         if (c.links.empty()) {
@@ -107,6 +116,31 @@ TEST(FileReplace, FollowsLinksToTheFileAndKeepsItsBits)
         ASSERT_EQ(stat(c.target.c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 07777, made_new ? 0644u : 0604u) << "permission bits";
     }
+}
+
+// Every permission bit the player gave the file is kept, each on its own and
+// all together, whatever the umask would give a new file.
+TEST(FileReplace, EveryPermissionBitIsKept)
+{
+    umask(022);
+    std::vector<mode_t> modes = {0, 07777};
+    for (mode_t bit = 1; bit <= 04000; bit <<= 1) {
+        modes.push_back(bit);
+    }
+    for (const mode_t mode : modes) {
+        SCOPED_TRACE(std::to_string(mode));
+        std::remove("kept");
+        write_file("kept", "old");
+        ASSERT_EQ(chmod("kept", mode), 0);
+        ASSERT_TRUE(
+            replace_file("kept", ".part", [](FILE *file) { return std::fputs("new", file) >= 0; }));
+        struct stat status;
+        ASSERT_EQ(stat("kept", &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, mode);
+        chmod("kept", 0600);
+        EXPECT_EQ(read_file("kept"), "new");
+    }
+    std::remove("kept");
 }
 
 TEST(FileReplace, AnAbandonedReplacementLeavesTheFileAsItWas)

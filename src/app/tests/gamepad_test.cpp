@@ -227,6 +227,11 @@ TEST(Gamepad, StartAndBackAreFoundInTheButtonMap)
          8},
         {"a joystick without either", {BTN_TRIGGER, BTN_THUMB, BTN_THUMB2, BTN_TOP}, -1, -1},
         {"Start only", {BTN_A, BTN_START}, 1, -1},
+        {"Back only", {BTN_A, BTN_SELECT}, -1, 1},
+        {"Start and Back first", {BTN_START, BTN_SELECT, BTN_A}, 0, 1},
+        {"Back and Start last", {BTN_A, BTN_B, BTN_X, BTN_START, BTN_SELECT}, 3, 4},
+        {"one button, Start", {BTN_START}, 0, -1},
+        {"each twice: the first of each", {BTN_SELECT, BTN_START, BTN_SELECT, BTN_START}, 1, 0},
         {"no buttons", {}, -1, -1},
     };
     for (const Case &c : cases) {

@@ -5,10 +5,13 @@
 
 #include <cctype>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "app/key_bindings.h"
@@ -164,6 +167,86 @@ TEST(KeyBindings, EveryKeyNameStandsForOneKeyAndBack)
     EXPECT_EQ(key_name(0), std::string(""));
 }
 
+// Any two actions, quit included, that share a key both keep their defaults,
+// each with its complaint; one that takes another's default key keeps its own.
+// The others keep what they chose.
+TEST(KeyBindings, EveryPairOfActionsThatShareAKeyKeepTheirDefaults)
+{
+    const KeyBindings defaults = default_key_bindings();
+    const char *const others[] = {"A", "B", "C", "D", "E"};
+    for (int a = 0; a < ACTION_COUNT; ++a) {
+        for (int b = 0; b < ACTION_COUNT; ++b) {
+            if (a == b) {
+                continue;
+            }
+            const std::string name_a = PLAY_ACTIONS[a].name;
+            const std::string name_b = PLAY_ACTIONS[b].name;
+            // Every action chooses a key of its own; then a and b share X.
+            std::string shared = "[keys]\n";
+            std::string taken = "[keys]\n";
+            for (int n = 0; n < ACTION_COUNT; ++n) {
+                const std::string name = PLAY_ACTIONS[n].name;
+                shared += name + " = " + (n == a || n == b ? "X" : others[n]) + "\n";
+                taken += name + " = " +
+                         (n == a ? key_name(PLAY_ACTIONS[b].default_key) : others[n]) + "\n";
+            }
+            std::string complaints;
+            KeyBindings bindings = read_key_bindings(shared, complaints);
+            const std::string pair = name_a + " and " + name_b + ":\n" + complaints;
+            for (int n = 0; n < ACTION_COUNT; ++n) {
+                const std::vector<int> expected =
+                    n == a || n == b ? keys_of(defaults, static_cast<PlayAction>(n))
+                                     : std::vector<int>{key_scancode(others[n])};
+                EXPECT_EQ(keys_of(bindings, static_cast<PlayAction>(n)), expected) << pair;
+            }
+            // One line each, in the order of the actions.
+            const std::string &first = a < b ? name_a : name_b;
+            const std::string &second = a < b ? name_b : name_a;
+            EXPECT_EQ(complaints,
+                      first + " keeps its default key: it shares a key with " + second + "\n" +
+                          second + " keeps its default key: it shares a key with " + first + "\n")
+                << pair;
+            // With every other action away from its default, a's choice of
+            // b's default key clashes with nothing; b choosing it too does.
+            complaints.clear();
+            bindings = read_key_bindings(taken, complaints);
+            EXPECT_EQ(keys_of(bindings, static_cast<PlayAction>(a)),
+                      keys_of(defaults, static_cast<PlayAction>(b)))
+                << name_a << " takes " << name_b << "'s default:\n"
+                << complaints;
+            EXPECT_EQ(complaints, "") << name_a << " takes " << name_b << "'s default";
+        }
+    }
+}
+
+// Each name stands for the key the library's own header gives that name:
+// `__allegro_KEY_SPACE = 75` makes SPACE key 75. Its unnamed keys have none;
+// MODIFIERS and MAX mark places in the list, not keys.
+TEST(KeyBindings, EachNameIsTheLibrarysKeyOfThatName)
+{
+    std::ifstream header(QUASMOOR_ALLEGRO_KEYBOARD_H);
+    ASSERT_TRUE(header) << QUASMOOR_ALLEGRO_KEYBOARD_H;
+    const std::regex key_line(R"(^\s*__allegro_KEY_(\w+)\s*=\s*(\d+))");
+    int keys = 0;
+    for (std::string line; std::getline(header, line);) {
+        std::smatch m;
+        if (!std::regex_search(line, m, key_line) || m[1] == "MAX" || m[1] == "MODIFIERS") {
+            continue;
+        }
+        const std::string name = m[1];
+        const int scancode = std::stoi(m[2]);
+        if (name.rfind("UNKNOWN", 0) == 0) {
+            EXPECT_EQ(key_name(scancode), std::string("")) << name;
+            EXPECT_EQ(key_scancode(name), 0) << name;
+            continue;
+        }
+        ++keys;
+        EXPECT_EQ(key_scancode(name), scancode) << name;
+        EXPECT_EQ(key_name(scancode), name) << name;
+    }
+    EXPECT_EQ(keys, KEY_MAX - 1 - 8);
+}
+
 TEST(KeyBindings, HelpListsEachActionWithItsKeys)
 {
     std::string complaints;
@@ -212,6 +295,32 @@ TEST(KeyBindings, TheSettingsFileIsReadFromTheWorkingFolder)
     EXPECT_EQ(keys_of(read_key_settings(), ACTION_PAUSE), PAUSE);
     std::remove(SETTINGS_FILE);
     EXPECT_EQ(read_key_settings(), default_key_bindings());
+}
+
+// Every complaint reaches standard error, each on its own line, naming the file.
+TEST(KeyBindings, EveryComplaintIsSaidOnStandardError)
+{
+    write_file(SETTINGS_FILE, "[keys]\njump = X\nfire = SPACEBAR\nleft = Q\nquit = Q\npause = O\n");
+    std::fflush(stderr);
+    const int kept_stderr = dup(2);
+    const int said = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(said, 0);
+    dup2(said, 2);
+    const KeyBindings bindings = read_key_settings();
+    std::fflush(stderr);
+    dup2(kept_stderr, 2);
+    close(kept_stderr);
+    close(said);
+    EXPECT_EQ(
+        read_file("stderr.txt"),
+        "quasmoor: quasmoor.cfg [keys]: \"jump\" is no action; it is ignored\n"
+        "quasmoor: quasmoor.cfg [keys]: fire keeps its default key: there is no key named "
+        "\"SPACEBAR\"\n"
+        "quasmoor: quasmoor.cfg [keys]: left keeps its default key: it shares a key with quit\n"
+        "quasmoor: quasmoor.cfg [keys]: quit keeps its default key: it shares a key with left\n");
+    EXPECT_EQ(keys_of(bindings, ACTION_PAUSE), std::vector<int>{KEY_O});
+    std::remove("stderr.txt");
+    std::remove(SETTINGS_FILE);
 }
 
 namespace
