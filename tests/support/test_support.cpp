@@ -277,3 +277,8 @@ bool file_exists(const std::string &name)
     struct stat info;
     return stat(name.c_str(), &info) == 0;
 }
+
+void FastRetrace::SetUp()
+{
+    _vsync_speed = BPS_TO_TIMER(70 * times_);
+}

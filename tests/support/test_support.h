@@ -3,6 +3,7 @@
 #pragma once
 
 #include <allegro.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
@@ -69,3 +70,17 @@ void write_file(const std::string &name, const std::string &bytes);
 void keep_fixture(const char *fuzz_target, const std::string &bytes);
 std::string read_file(const std::string &name);
 bool file_exists(const std::string &name);
+
+// The library's retrace clock, `times` as fast from the start of the tests:
+// fades and retrace waits count the same ticks in a fraction of the time.
+// For tests that check what the game shows, not how long it takes; a change
+// of display mode sets the clock back to the mode's own rate.
+class FastRetrace : public testing::Environment
+{
+  public:
+    explicit FastRetrace(int times) : times_(times) {}
+    void SetUp() override;
+
+  private:
+    int times_;
+};

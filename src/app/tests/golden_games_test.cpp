@@ -26,14 +26,17 @@
 #include "screens/high_score_file.h"
 #include "tests/support/test_support.h"
 
+// The traces count retrace ticks, not the time they take.
+const testing::Environment *const fast_retrace =
+    testing::AddGlobalTestEnvironment(new FastRetrace(8));
+
 // The test binary is linked with --wrap for these calls of the game code, so
 // it can pin the clock and see each play frame begin (handle_input polls the
 // keyboard once per frame), every rest, every key read and every picture put
-// on the screen. Each passes on to the library's own.
+// on the screen. Each but the rest passes on to the library's own.
 extern "C" {
 time_t __real_time(time_t *result);
 int __real_poll_keyboard();
-void __real_rest(unsigned int ms);
 int __real_readkey();
 void __real_blit(BITMAP *source, BITMAP *dest, int source_x, int source_y, int dest_x, int dest_y,
                  int w, int h);
@@ -74,10 +77,11 @@ extern "C" int __wrap_poll_keyboard()
     return __real_poll_keyboard();
 }
 
+// A rest is recorded, not slept: the traces hold the pace the game asks for,
+// and the test need not wait it out.
 extern "C" void __wrap_rest(unsigned int ms)
 {
     frame_events.push_back("rest " + std::to_string(ms));
-    __real_rest(ms);
 }
 
 extern "C" int __wrap_readkey()

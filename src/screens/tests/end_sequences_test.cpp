@@ -18,6 +18,10 @@
 #include "tests/support/picture_compare.h"
 #include "tests/support/test_support.h"
 
+// What these screens show is checked, not how long their fades take.
+const testing::Environment *const fast_retrace =
+    testing::AddGlobalTestEnvironment(new FastRetrace(8));
+
 namespace
 {
 
