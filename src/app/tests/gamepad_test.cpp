@@ -136,6 +136,35 @@ TEST(Gamepad, EachInputPushesAsItsKey)
     EXPECT_EQ(pad_push_code(button(6), PadButtonRoles{7, -1}), PAD_OTHER_BUTTON_CODE);
 }
 
+// Whatever the layout, in play and out of it: the first button fires and acts
+// as Enter, Start pauses and acts as Enter, Back saves and leaves and acts as
+// Esc, and any other button does nothing in play and is a key of no meaning
+// elsewhere. A layout may lack Start or Back, or have them first or last.
+TEST(Gamepad, EveryButtonLayoutGivesEachButtonItsPart)
+{
+    const PadButtonRoles layouts[] = {USUAL_PAD_BUTTONS, {9, 8},   {1, 2},   {-1, 3},
+                                      {4, -1},           {-1, -1}, {11, 10}, {10, 11}};
+    for (const PadButtonRoles &roles : layouts) {
+        use_pad_buttons(roles);
+        for (int b = 0; b < SCRIPTED_PAD_BUTTONS; ++b) {
+            const std::string what = "Start " + std::to_string(roles.start) + ", Back " +
+                                     std::to_string(roles.back) + ": button " + std::to_string(b);
+            connect_scripted_pad();
+            joy[0].button[b].b = 1;
+            EXPECT_EQ(gamepad_holds(ACTION_FIRE), b == 0) << what;
+            EXPECT_EQ(gamepad_holds(ACTION_PAUSE), b == roles.start) << what;
+            EXPECT_EQ(gamepad_holds(ACTION_QUIT), b == roles.back) << what;
+            EXPECT_FALSE(gamepad_holds(ACTION_LEFT) || gamepad_holds(ACTION_RIGHT)) << what;
+            const int code = b == 0 || b == roles.start ? ENTER
+                             : b == roles.back          ? ESCAPE
+                                                        : PAD_OTHER_BUTTON_CODE;
+            EXPECT_EQ(pad_push_code(button(b), roles), code) << what;
+        }
+    }
+    use_pad_buttons(USUAL_PAD_BUTTONS);
+    disconnect_scripted_pad();
+}
+
 TEST(Gamepad, APushComesOncePerPressAndAHeldDirectionRepeats)
 {
     struct Look {
