@@ -261,6 +261,8 @@ TEST(Gamepad, StartAndBackAreFoundInTheButtonMap)
         {"Back and Start last", {BTN_A, BTN_B, BTN_X, BTN_START, BTN_SELECT}, 3, 4},
         {"one button, Start", {BTN_START}, 0, -1},
         {"each twice: the first of each", {BTN_SELECT, BTN_START, BTN_SELECT, BTN_START}, 1, 0},
+        {"Start first and again", {BTN_START, BTN_SELECT, BTN_START}, 0, 1},
+        {"Back first and again", {BTN_SELECT, BTN_START, BTN_SELECT}, 1, 0},
         {"no buttons", {}, -1, -1},
     };
     for (const Case &c : cases) {
