@@ -474,6 +474,8 @@ TEST(DatafileCheck, DamagedCountsAndSizesAreRefused)
          datafile({object("RLE ", rle16(le16(4) + le16(0x07e0) + le16(0x07e0), 16))})},
         {"32-bit run past its rows",
          datafile({object("RLE ", rle32(le32(1) + std::string("\x10\x20", 2), false))})},
+        {"16-bit row narrower than the sprite",
+         datafile({object("RLE ", be16(16) + be16(5) + be16(2) + be32(16) + rle16_rows())})},
         {"16-bit row wider than the sprite",
          datafile({object("RLE ", be16(16) + be16(3) + be16(2) + be32(16) + rle16_rows())})},
     };
