@@ -203,6 +203,12 @@ class Gamepad(unittest.TestCase):
         pad.hold_until(BACK, reader, 'the menu after Back')
         self.assertEqual(harness.parse_saved_game(game.read('game.sav'))['level'], 1)
 
+    def test_a_pad_of_one_button_named_start_fires_and_pauses_with_it(self):
+        game, pad, reader, field = self.new_pad_game('pad-one-button',
+                                                     buttons=[fake_pad.BTN['START']])
+        screens.new_game(game, reader, field)
+        pad.hold_until(0, field.pause_box, 'the pause box on the only button, named Start')
+
     def test_start_and_back_are_the_buttons_the_pad_names_so(self):
         game, pad, reader, field = self.new_pad_game('pad-layout', buttons=OLDER_LAYOUT)
         screens.new_game(game, reader, field)
