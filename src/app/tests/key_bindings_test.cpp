@@ -297,6 +297,20 @@ TEST(KeyBindings, TheSettingsFileIsReadFromTheWorkingFolder)
     EXPECT_EQ(read_key_settings(), default_key_bindings());
 }
 
+// The library reads its sound and joystick set-up from its own configuration
+// after the keys are read: that must still be its own.
+TEST(KeyBindings, ReadingTheKeysLeavesTheLibrarysOwnConfigurationInPlace)
+{
+    push_config_state();
+    const std::string own = "[sound]\nquality = 2\n";
+    set_config_data(own.data(), static_cast<int>(own.size()));
+    std::string complaints;
+    read_key_bindings("[keys]\nfire = A\n[sound]\nquality = 0\n", complaints);
+    EXPECT_STREQ(get_config_string("sound", "quality", ""), "2");
+    EXPECT_STREQ(get_config_string("keys", "fire", "none"), "none");
+    pop_config_state();
+}
+
 // Every complaint reaches standard error, each on its own line, naming the file.
 TEST(KeyBindings, EveryComplaintIsSaidOnStandardError)
 {
