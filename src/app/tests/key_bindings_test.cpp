@@ -250,9 +250,15 @@ TEST(KeyBindings, EachNameIsTheLibrarysKeyOfThatName)
 TEST(KeyBindings, HelpListsEachActionWithItsKeys)
 {
     std::string complaints;
-    const KeyBindings bindings =
-        read_key_bindings("[keys]\nfire = SPACE LCONTROL\nleft = a\n", complaints);
+    const KeyBindings bindings = read_key_bindings("[keys]\nfire = SPACE LCONTROL\nleft = a\n"
+                                                   "pause = RCONTROL ENTER_PAD ALTGR\n",
+                                                   complaints);
     const std::string text = describe_key_bindings(bindings);
+    // Keys wider than their column: one blank still parts them from the meaning.
+    EXPECT_NE(text.find(std::string("  pause  RCONTROL ENTER_PAD ALTGR ") +
+                        PLAY_ACTIONS[ACTION_PAUSE].meaning + "\n"),
+              std::string::npos)
+        << text;
     EXPECT_NE(text.find("  left   A "), std::string::npos) << text;
     EXPECT_NE(text.find("  fire   SPACE LCONTROL "), std::string::npos) << text;
     EXPECT_NE(text.find("  quit   ESC "), std::string::npos) << text;
