@@ -59,6 +59,7 @@ TEST(FileReplace, FollowsLinksToTheFileAndKeepsItsBits)
          {{"kept", here + "/near/link"}, {"near/link", "../far/file"}},
          here + "/near/../far/file"},
         {"a link to a file not yet made", {{"kept", "far/new"}}, "far/new"},
+        {"a link one letter long", {{"kept", "n"}}, "n"},
         {"a link into a missing folder names the file there", {{"kept", "gone/file"}}, "gone/file"},
         {"40 links are followed", chain_of(40), "far/file"},
         {"41 links are too many", chain_of(41), ""},
@@ -72,6 +73,7 @@ TEST(FileReplace, FollowsLinksToTheFileAndKeepsItsBits)
         }
         std::remove("kept");
         std::remove("stale");
+        std::remove("n");
         for (int i = 2; i <= 41; ++i) {
             std::remove(("hop" + std::to_string(i)).c_str());
         }
