@@ -113,10 +113,12 @@ void fade_between(const PALETTE from, const PALETTE to, int speed)
         const int start = retrace_count;
         const int switching_before = presentation.ticks_spent_switching;
         int last = -1;
-        int c = 0;
-        while (
-            (c = (retrace_count - start - (presentation.ticks_spent_switching - switching_before)) *
-                 speed / 2) < 64) {
+        for (;;) {
+            const int switching = presentation.ticks_spent_switching - switching_before;
+            const int fading_ticks = retrace_count - start - switching;
+            const int c = fading_ticks * speed / 2;
+            if (c >= 64)
+                break;
             follow_display_switch();
             if (c != last) {
                 fade_interpolate(from, to, step, c, 0, PAL_SIZE - 1);

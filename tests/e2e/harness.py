@@ -49,7 +49,9 @@ def main():
     parser.add_argument('--screenshots', help='save PNG screenshots into this folder')
     OPTIONS, rest = parser.parse_known_args()
     OPTIONS.game = os.path.abspath(OPTIONS.game)
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    # A mutation run needs only the first failure.
+    failfast = bool(os.environ.get('QUASMOOR_E2E_FAILFAST'))
+    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2, failfast=failfast)
 
 
 # Pictures and palettes ---------------------------------------------------------------

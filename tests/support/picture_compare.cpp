@@ -42,6 +42,15 @@ std::string first_difference(BITMAP *actual, BITMAP *expected)
     return first_difference(actual, expected, 0, 0, expected->w - 1, expected->h - 1);
 }
 
+void fill_palette(PALETTE palette, int seed)
+{
+    for (int n = 0; n < PAL_SIZE; ++n) {
+        palette[n] = RGB{static_cast<unsigned char>((n + seed) % 64),
+                         static_cast<unsigned char>((n / 4 + seed) % 64),
+                         static_cast<unsigned char>((n * 3) % 64), 0};
+    }
+}
+
 std::string rgb_text(const RGB &colour)
 {
     return std::to_string(colour.r) + "," + std::to_string(colour.g) + "," +

@@ -30,6 +30,9 @@ std::string first_difference(BITMAP *actual, BITMAP *expected, int x1, int y1, i
 // The same over the whole of both bitmaps.
 std::string first_difference(BITMAP *actual, BITMAP *expected);
 
+// A palette of many colours, a different one for each seed.
+void fill_palette(PALETTE palette, int seed);
+
 // A palette entry as "r,g,b".
 std::string rgb_text(const RGB &colour);
 

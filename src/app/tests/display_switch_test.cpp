@@ -27,15 +27,6 @@ void draw_pattern(BITMAP *picture, int seed)
     }
 }
 
-void fill_palette(PALETTE palette, int seed)
-{
-    for (int n = 0; n < PAL_SIZE; ++n) {
-        palette[n] = RGB{static_cast<unsigned char>((n + seed) % 64),
-                         static_cast<unsigned char>((n / 4 + seed) % 64),
-                         static_cast<unsigned char>((n * 3) % 64), 0};
-    }
-}
-
 TEST(DisplaySwitch, TheSwitchKeysNeverReachTheBuffer)
 {
     ASSERT_NE(keyboard_callback, nullptr);

@@ -60,15 +60,6 @@ void stop_library_retrace()
     retrace_proc = nullptr;
 }
 
-void fill_palette(PALETTE palette, int seed)
-{
-    for (int n = 0; n < PAL_SIZE; ++n) {
-        palette[n] = RGB{static_cast<unsigned char>((n + seed) % 64),
-                         static_cast<unsigned char>((n / 4 + seed) % 64),
-                         static_cast<unsigned char>((n * 3) % 64), 0};
-    }
-}
-
 // The step (0 = from, 64 = to) a shown palette is, or -1 if it is none.
 int step_of(const std::vector<RGB> &colours, const PALETTE from, const PALETTE to)
 {
