@@ -29,12 +29,10 @@ namespace
 
 constexpr const char *SECTION = "display";
 
-// A whole number from 1 to `largest`, digits only; 0 for anything else.
+// A whole number from 1 to `largest`, digits only; 0 for anything else,
+// the empty text included.
 int whole_number(const char *text, int largest)
 {
-    if (text == nullptr || *text == '\0') {
-        return 0;
-    }
     long value = 0;
     for (const char *c = text; *c != '\0'; ++c) {
         if (*c < '0' || *c > '9') {

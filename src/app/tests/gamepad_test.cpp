@@ -139,11 +139,13 @@ TEST(Gamepad, EachInputPushesAsItsKey)
 // Whatever the layout, in play and out of it: the first button fires and acts
 // as Enter, Start pauses and acts as Enter, Back saves and leaves and acts as
 // Esc, and any other button does nothing in play and is a key of no meaning
-// elsewhere. A layout may lack Start or Back, or have them first or last.
+// elsewhere. A layout may lack Start or Back, or have them first or last: a
+// pad with no buttons but Select and Start has Back first, and its first
+// button then also saves and leaves, as a pad of Start alone pauses with it.
 TEST(Gamepad, EveryButtonLayoutGivesEachButtonItsPart)
 {
-    const PadButtonRoles layouts[] = {USUAL_PAD_BUTTONS, {9, 8},   {1, 2},   {-1, 3},
-                                      {4, -1},           {-1, -1}, {11, 10}, {10, 11}};
+    const PadButtonRoles layouts[] = {USUAL_PAD_BUTTONS, {9, 8},   {1, 2},   {-1, 3}, {4, -1},
+                                      {-1, -1},          {11, 10}, {10, 11}, {1, 0},  {0, -1}};
     for (const PadButtonRoles &roles : layouts) {
         use_pad_buttons(roles);
         for (int b = 0; b < SCRIPTED_PAD_BUTTONS; ++b) {

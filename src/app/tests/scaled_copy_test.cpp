@@ -401,4 +401,43 @@ TEST(ScaledCopy, APaletteChangeSendsExactlyTheRowsHoldingAChangedIndex)
     }
 }
 
+// The strip may be wider than the enlarged picture: what lies past its width
+// is not the copy's to write, at any depth, even for changes at the right edge.
+TEST(ScaledCopy, NothingIsWrittenInTheStripPastTheEnlargedPicture)
+{
+    constexpr int SPARE = 6; // strip columns past the enlarged picture
+    constexpr int k = 2;
+    for (const int depth : {8, 16, 24, 32}) {
+        const int marker = depth == 8 ? 99 : makecol_depth(depth, 1, 2, 3);
+        Picture target = make_bitmap(W * k, H * k, 0, depth);
+        Picture strip = make_bitmap(W * k + SPARE, STRIP_ROWS * k, marker, depth);
+        Picture picture = make_bitmap(W, H, 0);
+        Shown shown;
+        PALETTE palette;
+        std::mt19937 random(static_cast<unsigned>(depth));
+        random_palette(palette, random);
+        uint32_t pixels[PAL_SIZE];
+        palette_pixels(palette, depth, pixels);
+        const ScaledTarget to{target.get(), strip.get(), k, 0, 0, pixels};
+
+        copy_whole_picture(to, picture.get(), shown.get());
+        rectfill(picture.get(), W - 9, 3, W - 1, 20, 45);
+        rectfill(picture.get(), 100, 50, 200, 53, 46);
+        copy_changed_rows(to, picture.get(), shown.get(), 0, H);
+        // A palette change sends the rows holding 45 whole, to the right edge.
+        PALETTE before;
+        std::memcpy(before, palette, sizeof(PALETTE));
+        palette[45].r = static_cast<unsigned char>((palette[45].r + 1) % 64);
+        palette_pixels(palette, depth, pixels);
+        copy_rows_holding(to, shown.get(), changed_indices(before, palette));
+
+        for (int y = 0; y < strip->h; ++y) {
+            for (int x = W * k; x < strip->w; ++x) {
+                ASSERT_EQ(getpixel(strip.get(), x, y), marker)
+                    << depth << "-bit strip, (" << x << ", " << y << ")";
+            }
+        }
+    }
+}
+
 } // namespace
