@@ -180,18 +180,31 @@ class TrueColour(unittest.TestCase):
         env = dict(os.environ, LD_PRELOAD=os.environ['QUASMOOR_REFUSE_TRUE_COLOUR_LIBRARY'],
                    # The sanitizer's runtime need not come first.
                    ASAN_OPTIONS=(asan + ':' if asan else '') + 'verify_asan_link_order=0')
-        game = self.start('refused', env=env)
-        reader = screens.MenuReader(game)
-        menu = screens.wait_for_menu(game, reader)
-        self.assertEqual(menu.highlight, 1)
-        self.assertEqual(game.output()[1],
-                         'quasmoor: no 32-bit screen (refused by the test); the enlarged '
-                         'picture is shown in 8 bits\n')
-        # The 8-bit screen's border is colour 0, black in the menu's palette.
-        self.assert_border_black('the menu on the 8-bit screen')
-        screens.choose(game, reader, menu, 7)
-        self.assertEqual(game.wait_exit(), 0)
-
+        refused = ('quasmoor: no 32-bit screen (refused by the test); the enlarged picture is '
+                   'shown in 8 bits\n')
+        width, height = self.size
+        # Every enlargement asks for true colour, the smallest one too; 1x never does.
+        cases = [
+            ([], self.layout, refused),
+            (['--window', '--scale', '2'], harness.Layout(2, 0, 0), refused),
+            (['--scale', '1'], harness.Layout(1, (width - 320) // 2, (height - 240) // 2), ''),
+        ]
+        for args, layout, said in cases:
+            with self.subTest(args=' '.join(args)):
+                game = harness.Game('true-colour-refused')
+                self.addCleanup(game.stop)
+                game.layout = layout
+                game.start(env=env, args=args)
+                reader = screens.MenuReader(game)
+                menu = screens.wait_for_menu(game, reader)
+                self.assertEqual(menu.highlight, 1)
+                self.assertEqual(game.output()[1], said)
+                if not args:
+                    # The 8-bit screen's border is colour 0, black in the menu's palette.
+                    self.assert_border_black('the menu on the 8-bit screen')
+                    screens.choose(game, reader, menu, 7)
+                    self.assertEqual(game.wait_exit(), 0)
+                game.stop()
 
 if __name__ == '__main__':
     harness.main()
