@@ -172,6 +172,9 @@ TEST(DisplaySwitch, AScaledScreenFollowsThePicturesAndPalettes)
             // A new mode: the screen is black, the remembered picture is not.
             clear_to_color(fake.get(), 0);
             begin_presentation(3, 32, 24);
+        } else if (frame == 30) {
+            // The screen blackened, then the picture it showed before: all of it comes back.
+            clear_presented_picture();
         } else {
             int x = static_cast<int>(random() % 320), y = static_cast<int>(random() % 240);
             rectfill(game.back_buffer, x, y, x + 9, y + 3, static_cast<int>(random() % 256));

@@ -196,6 +196,11 @@ TEST(Gamepad, APushComesOncePerPressAndAHeldDirectionRepeats)
         {"the button held long: no repeat", holding(button(0)), 9000, 0},
         {"let go", nothing_held(), 9010, 0},
         {"pressed again", holding(button(0)), 9020, ENTER},
+        {"down once more", holding(PAD_DOWN), 20000, KEY_DOWN << 8},
+        {"a repeat looked at exactly one interval late", holding(PAD_DOWN),
+         20000 + PAD_REPEAT_DELAY_MS + PAD_REPEAT_INTERVAL_MS, KEY_DOWN << 8},
+        {"straight after: the next is an interval away", holding(PAD_DOWN),
+         20000 + PAD_REPEAT_DELAY_MS + PAD_REPEAT_INTERVAL_MS + 1, 0},
     };
     PadPushes pushes;
     for (const Look &look : looks) {

@@ -208,6 +208,47 @@ TEST(ScaledCopy, TheWholePictureIsSentEvenWhereTheTargetAlreadyAgrees)
     EXPECT_EQ(difference(target.get(), expected.get()), "");
 }
 
+// A copy writes only what changed: nothing at all for a picture that did not
+// change, and for one changed pixel only its block, wherever it lies.
+TEST(ScaledCopy, OnlyTheChangedPixelsOfAPictureAreWritten)
+{
+    const Layout at = LAYOUTS[1];
+    const int k = at.scale;
+    constexpr int MARK = 77; // on the target, what was not written; the picture lacks it
+    Picture target = make_bitmap(at.left + W * k, at.top + H * k, OUTSIDE);
+    Picture strip = make_strip(k);
+    Picture picture = make_bitmap(W, H, 0);
+    for (int y = 0; y < H; ++y) {
+        hline(picture.get(), 0, y, W - 1, y % 70 + 1);
+    }
+    Shown shown;
+    const ScaledTarget to{target.get(), strip.get(), k, at.left, at.top, AS_INDICES.pixels};
+    copy_whole_picture(to, picture.get(), shown.get());
+    const int all = target->w * target->h;
+
+    clear_to_color(target.get(), MARK);
+    copy_changed_rows(to, picture.get(), shown.get(), 0, H);
+    EXPECT_EQ(count_colour(target.get(), 0, 0, target->w - 1, target->h - 1, MARK), all)
+        << "written for an unchanged picture";
+
+    struct Pixel {
+        int x;
+        int y;
+    };
+    for (const Pixel p : {Pixel{0, 0}, Pixel{W - 1, H - 1}, Pixel{150, 100}, Pixel{W - 1, 0}}) {
+        const int colour = 200;
+        putpixel(picture.get(), p.x, p.y, colour);
+        clear_to_color(target.get(), MARK);
+        copy_changed_rows(to, picture.get(), shown.get(), 0, H);
+        const int x = at.left + p.x * k;
+        const int y = at.top + p.y * k;
+        EXPECT_EQ(count_colour(target.get(), x, y, x + k - 1, y + k - 1, colour), k * k)
+            << "the block of (" << p.x << ", " << p.y << ")";
+        EXPECT_EQ(count_colour(target.get(), 0, 0, target->w - 1, target->h - 1, MARK), all - k * k)
+            << "written beside the block of (" << p.x << ", " << p.y << ")";
+    }
+}
+
 // True-colour targets: the depth, the scale and where the picture lies.
 struct ColourLayout {
     const char *name;
