@@ -434,6 +434,49 @@ class Display(unittest.TestCase):
         self.press_switch(game, 'F11', True)
         screens.cycling_table(game)
 
+    def test_a_refused_window_leaves_the_game_as_it_was(self):
+        """The server cannot make a window: a switch tries three times, says so
+        on standard error, and the game goes on in full screen, choice unkept;
+        a window asked for at start gives the 320x240 full screen."""
+        env = dict(os.environ, LD_PRELOAD=os.environ['QUASMOOR_REFUSE_WINDOW_LIBRARY'])
+        game = harness.Game('display-refused')
+        self.addCleanup(game.stop)
+        game.start(env=env)
+        self.wait_for_mode(game, 'full', self.full, self.size)
+        reader = screens.MenuReader(game)
+        menu = screens.move_highlight_to(game, reader, screens.wait_for_menu(game, reader), 3)
+        refused = 'quasmoor: the window mode was refused (refused by the test)'
+
+        def tries_told():
+            # Each try at the enlarged window asks for true colour first, and
+            # says so when that is refused too.
+            return [line for line in game.output()[1].splitlines() if 'window mode' in line]
+        for _ in range(3):
+            game.key('F11')
+            # Sent again only when not one try was told of: a key lost on the way.
+            end = time.monotonic() + 15.0
+            while refused not in game.output()[1] and time.monotonic() < end:
+                time.sleep(0.05)
+            if refused in game.output()[1]:
+                break
+        end = time.monotonic() + harness.DEADLINE
+        while refused not in tries_told():
+            if time.monotonic() > end:
+                game.fail('not three tries told: %r' % game.output()[1])
+            time.sleep(0.05)
+        self.assertEqual(tries_told(), [refused + ', trying again'] * 2 + [refused])
+        self.wait_for_mode(game, 'full', self.full, self.size)
+        seen = game.wait_for(reader, 'the menu after the refused window')
+        self.assertEqual((seen.states, seen.masks), (menu.states, menu.masks))
+        self.assertEqual(harness.lit_outside(self.full), 0, 'lit pixels around the menu')
+        self.assertFalse(os_exists(game, 'quasmoor.cfg'), 'the refused window kept')
+        screens.move_highlight_to(game, reader, seen, 5)
+
+        game.stop_process()
+        game.start(env=env, args=['--window'])
+        self.wait_for_mode(game, 'full', self.centred(1), self.size)
+        screens.wait_for_menu(game, reader, 'the menu in the full screen of old')
+
     def test_losing_the_focus_in_play_opens_the_pause_box(self):
         k = self.window_scale
         game = self.start('focus', ['--window'])
