@@ -141,6 +141,21 @@ TEST(DisplayOptions, SettingsFileReadWithDefaultsForAnythingWrong)
     EXPECT_EQ(missing.scale, 0) << "missing file";
 }
 
+TEST(DisplayOptions, ReadingTheFileLeavesTheLibrarysOwnConfigurationInPlace)
+{
+    push_config_state();
+    const std::string own = "[display]\nmode = own\n[sound]\nquality = 2\n";
+    set_config_data(own.data(), static_cast<int>(own.size()));
+    write_file(SETTINGS_FILE, "[display]\nmode = window\nscale = 2\n[sound]\nquality = 0\n");
+    const DisplayChoice choice = read_display_settings();
+    EXPECT_TRUE(choice.windowed);
+    EXPECT_STREQ(get_config_string("sound", "quality", ""), "2");
+    EXPECT_STREQ(get_config_string("display", "mode", ""), "own");
+    EXPECT_STREQ(get_config_string("display", "scale", "none"), "none");
+    std::remove(SETTINGS_FILE);
+    pop_config_state();
+}
+
 TEST(DisplayOptions, OptionsOverrideTheFileAndAreWrittenBack)
 {
     struct Round {

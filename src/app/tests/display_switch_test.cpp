@@ -157,21 +157,38 @@ TEST(DisplaySwitch, HappensInTheMiddleOfAFade)
 
 TEST(DisplaySwitch, AScaledScreenFollowsThePicturesAndPalettes)
 {
-    // A memory screen of a 1024x768 desktop stands in for the mode's.
+    // A memory screen of a 1024x768 desktop stands in for the mode's: 2x
+    // first, then a new mode at 3x, as a switch from a window can bring.
+    struct Layout {
+        int scale;
+        int left;
+        int top;
+    };
+    const Layout layouts[] = {{2, 192, 144}, {3, 32, 24}};
     BITMAP *real_screen = screen;
     Picture fake(create_bitmap(1024, 768));
     clear_to_color(fake.get(), 0);
     screen = fake.get();
-    ASSERT_TRUE(begin_presentation(3, 32, 24));
+    Layout at = layouts[0];
+    ASSERT_TRUE(begin_presentation(at.scale, at.left, at.top));
 
     Picture expected(create_bitmap(1024, 768));
     std::mt19937 random(7);
     draw_pattern(game.back_buffer, 1);
     for (int frame = 0; frame < 40; ++frame) {
+        bool presented = false;
         if (frame == 20) {
             // A new mode: the screen is black, the remembered picture is not.
+            at = layouts[1];
             clear_to_color(fake.get(), 0);
-            begin_presentation(3, 32, 24);
+            ASSERT_TRUE(begin_presentation(at.scale, at.left, at.top));
+        } else if (frame == 25 || frame == 8) {
+            // Drawing over what the screen shows, as the game-over story shrinks its picture.
+            BITMAP *drawing = begin_screen_drawing();
+            rectfill(drawing, 40 + frame, 30, 99, 79, 222);
+            finish_screen_drawing();
+            rectfill(game.back_buffer, 40 + frame, 30, 99, 79, 222);
+            presented = true;
         } else if (frame == 30) {
             // The screen blackened, then the picture it showed before: all of it comes back.
             clear_presented_picture();
@@ -184,11 +201,41 @@ TEST(DisplaySwitch, AScaledScreenFollowsThePicturesAndPalettes)
             fill_palette(palette, frame);
             show_palette(palette);
         }
-        present_frame();
+        if (!presented) {
+            present_frame();
+        }
         clear_to_color(expected.get(), 0);
-        stretch_blit(game.back_buffer, expected.get(), 0, 0, 320, 240, 32, 24, 960, 720);
+        stretch_blit(game.back_buffer, expected.get(), 0, 0, 320, 240, at.left, at.top,
+                     320 * at.scale, 240 * at.scale);
         ASSERT_EQ(first_difference(screen, expected.get()), "") << "frame " << frame;
     }
+    screen = real_screen;
+    ASSERT_TRUE(begin_presentation(1, 0, 0));
+    show_palette(game.game_palette);
+}
+
+TEST(DisplaySwitch, AScaledScreenIsWrittenOnlyWhereThePictureChanged)
+{
+    BITMAP *real_screen = screen;
+    Picture fake(create_bitmap(1024, 768));
+    clear_to_color(fake.get(), 0);
+    screen = fake.get();
+    ASSERT_TRUE(begin_presentation(3, 32, 24));
+    draw_pattern(game.back_buffer, 3);
+    present_frame();
+    // A mark in the picture's first block and in its last: a frame that
+    // changes nothing leaves both, one that changes the first block rewrites
+    // that block only.
+    const int mark = (getpixel(fake.get(), 32, 24) + 1) % 256;
+    const int last_mark = (getpixel(fake.get(), 991, 743) + 1) % 256;
+    putpixel(fake.get(), 32, 24, mark);
+    putpixel(fake.get(), 991, 743, last_mark);
+    present_frame();
+    EXPECT_EQ(getpixel(fake.get(), 32, 24), mark) << "an unchanged frame was sent";
+    putpixel(game.back_buffer, 0, 0, getpixel(game.back_buffer, 0, 0) ^ 1);
+    present_frame();
+    EXPECT_EQ(getpixel(fake.get(), 32, 24), getpixel(game.back_buffer, 0, 0));
+    EXPECT_EQ(getpixel(fake.get(), 991, 743), last_mark) << "more than the change was sent";
     screen = real_screen;
     ASSERT_TRUE(begin_presentation(1, 0, 0));
     show_palette(game.game_palette);
@@ -204,60 +251,66 @@ int shown_by_hand(const RGB &c)
 TEST(DisplaySwitch, ATrueColourScreenFollowsThePicturesAndPalettesAndKeepsItsBorder)
 {
     // A 32-bit memory screen of a 1024x768 desktop stands in for the mode's;
-    // its border colour must survive every picture, palette and clearing.
-    const int border = makecol32(1, 2, 3);
-    BITMAP *real_screen = screen;
-    Picture fake(create_bitmap_ex(32, 1024, 768));
-    clear_to_color(fake.get(), border);
-    screen = fake.get();
-    ASSERT_TRUE(begin_presentation(3, 32, 24));
+    // its border colour must survive every picture, palette and clearing,
+    // at the smallest enlargement too.
+    for (const int k : {3, 2}) {
+        const int left = (1024 - 320 * k) / 2;
+        const int top = (768 - 240 * k) / 2;
+        const int border = makecol32(1, 2, 3);
+        BITMAP *real_screen = screen;
+        Picture fake(create_bitmap_ex(32, 1024, 768));
+        clear_to_color(fake.get(), border);
+        screen = fake.get();
+        ASSERT_TRUE(begin_presentation(k, left, top));
 
-    std::mt19937 random(11);
-    PALETTE palette;
-    fill_palette(palette, 1);
-    show_palette(palette);
-    draw_pattern(game.back_buffer, 2);
-    for (int frame = 0; frame < 24; ++frame) {
-        if (frame == 12) {
-            clear_bitmap(game.back_buffer);
-            clear_presented_picture();
-        } else {
-            int x = static_cast<int>(random() % 320), y = static_cast<int>(random() % 240);
-            rectfill(game.back_buffer, x, y, x + 20, y + 6, static_cast<int>(random() % 256));
-        }
-        present_frame();
-        if (frame % 5 == 4) {
-            // One entry (index 0 among them), the first of each 64 (one bit in
-            // each word of the index sets), or many at once.
-            if (frame == 19) {
-                fill_palette(palette, frame);
-            } else if (frame == 14) {
-                for (int n : {0, 64, 128, 192}) {
-                    palette[n].b = static_cast<unsigned char>((palette[n].b + 5) % 64);
-                }
+        std::mt19937 random(11);
+        PALETTE palette;
+        fill_palette(palette, 1);
+        show_palette(palette);
+        draw_pattern(game.back_buffer, 2);
+        for (int frame = 0; frame < 24; ++frame) {
+            if (frame == 12) {
+                clear_bitmap(game.back_buffer);
+                clear_presented_picture();
             } else {
-                const int n = frame == 4 ? 0 : static_cast<int>(random() % 256);
-                palette[n].g = static_cast<unsigned char>((palette[n].g + 9) % 64);
+                int x = static_cast<int>(random() % 320), y = static_cast<int>(random() % 240);
+                rectfill(game.back_buffer, x, y, x + 20, y + 6, static_cast<int>(random() % 256));
             }
-            show_palette(palette);
-        }
-        for (int y = 0; y < fake->h; ++y) {
-            for (int x = 0; x < fake->w; ++x) {
-                const bool inside = x >= 32 && x < 32 + 960 && y >= 24 && y < 24 + 720;
-                const int wanted =
-                    inside
-                        ? shown_by_hand(palette[game.back_buffer->line[(y - 24) / 3][(x - 32) / 3]])
-                        : border;
-                if (getpixel(fake.get(), x, y) != wanted) {
-                    FAIL() << "frame " << frame << ": (" << x << ", " << y << ") is " << std::hex
-                           << getpixel(fake.get(), x, y) << ", not " << wanted;
+            present_frame();
+            if (frame % 5 == 4) {
+                // One entry (index 0 among them), the first of each 64 (one bit in
+                // each word of the index sets), or many at once.
+                if (frame == 19) {
+                    fill_palette(palette, frame);
+                } else if (frame == 14) {
+                    for (int n : {0, 64, 128, 192}) {
+                        palette[n].b = static_cast<unsigned char>((palette[n].b + 5) % 64);
+                    }
+                } else {
+                    const int n = frame == 4 ? 0 : static_cast<int>(random() % 256);
+                    palette[n].g = static_cast<unsigned char>((palette[n].g + 9) % 64);
+                }
+                show_palette(palette);
+            }
+            for (int y = 0; y < fake->h; ++y) {
+                for (int x = 0; x < fake->w; ++x) {
+                    const bool inside =
+                        x >= left && x < left + 320 * k && y >= top && y < top + 240 * k;
+                    const int wanted =
+                        inside ? shown_by_hand(
+                                     palette[game.back_buffer->line[(y - top) / k][(x - left) / k]])
+                               : border;
+                    if (getpixel(fake.get(), x, y) != wanted) {
+                        FAIL() << k << "x, frame " << frame << ": (" << x << ", " << y << ") is "
+                               << std::hex << getpixel(fake.get(), x, y) << ", not " << wanted;
+                    }
                 }
             }
         }
+        screen = real_screen;
+        ASSERT_TRUE(begin_presentation(1, 0, 0));
+        show_palette(game.game_palette);
     }
-    screen = real_screen;
-    ASSERT_TRUE(begin_presentation(1, 0, 0));
-    show_palette(game.game_palette);
 }
 
 } // namespace
