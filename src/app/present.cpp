@@ -4,10 +4,6 @@
 // and on a true-colour screen a palette change sends only the rows it shows in.
 #include "app/present.h"
 
-// For the library's own flag that says whether its timer runs: fades pace
-// themselves by the retrace count only then, as the library's do.
-#include <allegro/internal/aintern.h>
-
 #include <algorithm>
 
 #include "app/display.h"
@@ -102,35 +98,28 @@ void show_remembered_picture()
     p.whole_pending = false;
 }
 
-// The library's fade: one palette between the two at each retrace tick.
+// The library's fade: one palette between the two at each retrace tick. A
+// switch takes its time out of the fade, not the fade's steps, whichever
+// look at the display takes it.
 void fade_between(const PALETTE from, const PALETTE to, int speed)
 {
     speed = std::clamp(speed, 1, 64);
     PALETTE step;
-    if (_timer_installed) {
-        // A switch takes its time out of the fade, not the fade's steps,
-        // whichever look at the display takes it.
-        const int start = retrace_count;
-        const int switching_before = presentation.ticks_spent_switching;
-        int last = -1;
-        for (;;) {
-            const int switching = presentation.ticks_spent_switching - switching_before;
-            const int fading_ticks = retrace_count - start - switching;
-            const int c = fading_ticks * speed / 2;
-            if (c >= 64)
-                break;
-            follow_display_switch();
-            if (c != last) {
-                fade_interpolate(from, to, step, c, 0, PAL_SIZE - 1);
-                show_palette(step);
-                last = c;
-            }
+    const int start = retrace_count;
+    const int switching_before = presentation.ticks_spent_switching;
+    int last = -1;
+    for (;;) {
+        const int switching = presentation.ticks_spent_switching - switching_before;
+        const int fading_ticks = retrace_count - start - switching;
+        const int c = fading_ticks * speed / 2;
+        if (c >= 64) {
+            break;
         }
-    } else {
-        for (int c = 0; c < 64; c += speed) {
+        follow_display_switch();
+        if (c != last) {
             fade_interpolate(from, to, step, c, 0, PAL_SIZE - 1);
             show_palette(step);
-            show_palette(step);
+            last = c;
         }
     }
     show_palette(to);

@@ -50,7 +50,10 @@ void init_system()
     }
     set_window_title("Quasmoor");
     install_keyboard();
-    install_timer();
+    // The fades, the rests and the key waits all run on the library's timer.
+    if (install_timer() != 0) {
+        fail_startup("Error installing the timer", allegro_error);
+    }
     use_key_bindings(read_key_settings());
     install_gamepad();
     reserve_voices(8, 0);

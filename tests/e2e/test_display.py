@@ -472,10 +472,15 @@ class Display(unittest.TestCase):
         self.assertFalse(os_exists(game, 'quasmoor.cfg'), 'the refused window kept')
         screens.move_highlight_to(game, reader, seen, 5)
 
-        game.stop_process()
-        game.start(env=env, args=['--window'])
-        self.wait_for_mode(game, 'full', self.centred(1), self.size)
-        screens.wait_for_menu(game, reader, 'the menu in the full screen of old')
+        # At start there is no mode to go back to: the game takes the full
+        # screen of old, the 1x picture, which asks for no true colour.
+        for args in (['--window'], ['--window', '--scale', '1']):
+            game.stop_process()
+            game.start(env=env, args=args)
+            self.wait_for_mode(game, 'full', self.centred(1), self.size)
+            screens.wait_for_menu(game, reader, 'the menu in the full screen of old')
+            said = [line for line in game.output()[1].splitlines() if 'no 32-bit' not in line]
+            self.assertEqual(said, [], ' '.join(args))
 
     def test_losing_the_focus_in_play_opens_the_pause_box(self):
         k = self.window_scale

@@ -27,6 +27,28 @@ void draw_pattern(BITMAP *picture, int seed)
     }
 }
 
+// A memory bitmap of a 1024x768 desktop in the place of the library's
+// screen, cleared to `colour`. However the test ends, the real screen comes
+// back at 1x in the game's palette, so that a failure stays one failure.
+struct StandInScreen {
+    StandInScreen(int depth, int colour) : real(screen), fake(create_bitmap_ex(depth, 1024, 768))
+    {
+        clear_to_color(fake.get(), colour);
+        screen = fake.get();
+    }
+    ~StandInScreen()
+    {
+        screen = real;
+        begin_presentation(1, 0, 0);
+        show_palette(game.game_palette);
+    }
+    StandInScreen(const StandInScreen &) = delete;
+    StandInScreen &operator=(const StandInScreen &) = delete;
+
+    BITMAP *real;
+    Picture fake;
+};
+
 TEST(DisplaySwitch, TheSwitchKeysNeverReachTheBuffer)
 {
     ASSERT_NE(keyboard_callback, nullptr);
@@ -99,7 +121,12 @@ TEST(DisplaySwitch, ShowsTheRememberedPictureInThePaletteOfTheMoment)
     show_palette(palette);
     draw_pattern(game.back_buffer, 11);
     present_frame();
+    // Drawn over what is shown, as the game-over story does: remembered too.
+    BITMAP *drawing = begin_screen_drawing();
+    rectfill(drawing, 10, 20, 60, 50, 44);
+    finish_screen_drawing();
     Picture picture = copy_of(game.back_buffer);
+    rectfill(picture.get(), 10, 20, 60, 50, 44);
     // The back buffer moves on without being shown: the switch shows what was shown.
     clear_to_color(game.back_buffer, 3);
 
@@ -165,10 +192,8 @@ TEST(DisplaySwitch, AScaledScreenFollowsThePicturesAndPalettes)
         int top;
     };
     const Layout layouts[] = {{2, 192, 144}, {3, 32, 24}};
-    BITMAP *real_screen = screen;
-    Picture fake(create_bitmap(1024, 768));
-    clear_to_color(fake.get(), 0);
-    screen = fake.get();
+    StandInScreen stand_in(8, 0);
+    BITMAP *fake = stand_in.fake.get();
     Layout at = layouts[0];
     ASSERT_TRUE(begin_presentation(at.scale, at.left, at.top));
 
@@ -180,7 +205,7 @@ TEST(DisplaySwitch, AScaledScreenFollowsThePicturesAndPalettes)
         if (frame == 20) {
             // A new mode: the screen is black, the remembered picture is not.
             at = layouts[1];
-            clear_to_color(fake.get(), 0);
+            clear_to_color(fake, 0);
             ASSERT_TRUE(begin_presentation(at.scale, at.left, at.top));
         } else if (frame == 25 || frame == 8) {
             // Drawing over what the screen shows, as the game-over story shrinks its picture.
@@ -209,36 +234,28 @@ TEST(DisplaySwitch, AScaledScreenFollowsThePicturesAndPalettes)
                      320 * at.scale, 240 * at.scale);
         ASSERT_EQ(first_difference(screen, expected.get()), "") << "frame " << frame;
     }
-    screen = real_screen;
-    ASSERT_TRUE(begin_presentation(1, 0, 0));
-    show_palette(game.game_palette);
 }
 
 TEST(DisplaySwitch, AScaledScreenIsWrittenOnlyWhereThePictureChanged)
 {
-    BITMAP *real_screen = screen;
-    Picture fake(create_bitmap(1024, 768));
-    clear_to_color(fake.get(), 0);
-    screen = fake.get();
+    StandInScreen stand_in(8, 0);
+    BITMAP *fake = stand_in.fake.get();
     ASSERT_TRUE(begin_presentation(3, 32, 24));
     draw_pattern(game.back_buffer, 3);
     present_frame();
     // A mark in the picture's first block and in its last: a frame that
     // changes nothing leaves both, one that changes the first block rewrites
     // that block only.
-    const int mark = (getpixel(fake.get(), 32, 24) + 1) % 256;
-    const int last_mark = (getpixel(fake.get(), 991, 743) + 1) % 256;
-    putpixel(fake.get(), 32, 24, mark);
-    putpixel(fake.get(), 991, 743, last_mark);
+    const int mark = (getpixel(fake, 32, 24) + 1) % 256;
+    const int last_mark = (getpixel(fake, 991, 743) + 1) % 256;
+    putpixel(fake, 32, 24, mark);
+    putpixel(fake, 991, 743, last_mark);
     present_frame();
-    EXPECT_EQ(getpixel(fake.get(), 32, 24), mark) << "an unchanged frame was sent";
+    EXPECT_EQ(getpixel(fake, 32, 24), mark) << "an unchanged frame was sent";
     putpixel(game.back_buffer, 0, 0, getpixel(game.back_buffer, 0, 0) ^ 1);
     present_frame();
-    EXPECT_EQ(getpixel(fake.get(), 32, 24), getpixel(game.back_buffer, 0, 0));
-    EXPECT_EQ(getpixel(fake.get(), 991, 743), last_mark) << "more than the change was sent";
-    screen = real_screen;
-    ASSERT_TRUE(begin_presentation(1, 0, 0));
-    show_palette(game.game_palette);
+    EXPECT_EQ(getpixel(fake, 32, 24), getpixel(game.back_buffer, 0, 0));
+    EXPECT_EQ(getpixel(fake, 991, 743), last_mark) << "more than the change was sent";
 }
 
 // The 1x colour of an index, as the library shows a six-bit component, by hand.
@@ -246,6 +263,30 @@ int shown_by_hand(const RGB &c)
 {
     auto widen = [](int v) { return v * 4 + v / 16; };
     return makecol32(widen(c.r), widen(c.g), widen(c.b));
+}
+
+TEST(DisplaySwitch, ClearingBlackensThePictureAtOnce)
+{
+    // At 1x on the screen itself.
+    draw_pattern(game.back_buffer, 6);
+    present_frame();
+    clear_presented_picture();
+    EXPECT_EQ(count_colour(screen, 0, 0, 319, 239, 0), 320 * 240);
+
+    // Enlarged on a true-colour stand-in: the picture's rectangle takes colour
+    // 0 of the palette, the border around it stays.
+    const int border = makecol32(1, 2, 3);
+    StandInScreen stand_in(32, border);
+    BITMAP *fake = stand_in.fake.get();
+    ASSERT_TRUE(begin_presentation(3, 32, 24));
+    PALETTE palette;
+    fill_palette(palette, 8);
+    show_palette(palette);
+    present_frame();
+    clear_presented_picture();
+    const int black = shown_by_hand(palette[0]);
+    EXPECT_EQ(count_colour(fake, 32, 24, 32 + 959, 24 + 719, black), 960 * 720);
+    EXPECT_EQ(count_colour(fake, 0, 0, 1023, 767, border), 1024 * 768 - 960 * 720);
 }
 
 TEST(DisplaySwitch, ATrueColourScreenFollowsThePicturesAndPalettesAndKeepsItsBorder)
@@ -257,10 +298,8 @@ TEST(DisplaySwitch, ATrueColourScreenFollowsThePicturesAndPalettesAndKeepsItsBor
         const int left = (1024 - 320 * k) / 2;
         const int top = (768 - 240 * k) / 2;
         const int border = makecol32(1, 2, 3);
-        BITMAP *real_screen = screen;
-        Picture fake(create_bitmap_ex(32, 1024, 768));
-        clear_to_color(fake.get(), border);
-        screen = fake.get();
+        StandInScreen stand_in(32, border);
+        BITMAP *fake = stand_in.fake.get();
         ASSERT_TRUE(begin_presentation(k, left, top));
 
         std::mt19937 random(11);
@@ -300,16 +339,13 @@ TEST(DisplaySwitch, ATrueColourScreenFollowsThePicturesAndPalettesAndKeepsItsBor
                         inside ? shown_by_hand(
                                      palette[game.back_buffer->line[(y - top) / k][(x - left) / k]])
                                : border;
-                    if (getpixel(fake.get(), x, y) != wanted) {
+                    if (getpixel(fake, x, y) != wanted) {
                         FAIL() << k << "x, frame " << frame << ": (" << x << ", " << y << ") is "
-                               << std::hex << getpixel(fake.get(), x, y) << ", not " << wanted;
+                               << std::hex << getpixel(fake, x, y) << ", not " << wanted;
                     }
                 }
             }
         }
-        screen = real_screen;
-        ASSERT_TRUE(begin_presentation(1, 0, 0));
-        show_palette(game.game_palette);
     }
 }
 

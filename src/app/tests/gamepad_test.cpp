@@ -96,6 +96,15 @@ TEST(Gamepad, TheLeftStickAndTheDpadSteerPastTheDeadZone)
     bare.stick[0].num_axis = 0;
     bare.stick[0].axis[0].pos = 127;
     EXPECT_FALSE(pad_inputs_held(bare)[PAD_RIGHT]);
+    // A pad of buttons alone holds no direction, and is read only where it has
+    // sticks (the sanitizer build sees a look before the first).
+    JOYSTICK_INFO buttons_only = pad_with_sticks(0);
+    buttons_only.button[0].b = 1;
+    const PadHeld held = pad_inputs_held(buttons_only);
+    for (int direction = 0; direction < PAD_DIRECTIONS; ++direction) {
+        EXPECT_FALSE(held[direction]) << "a pad without sticks, direction " << direction;
+    }
+    EXPECT_TRUE(held[button(0)]);
 }
 
 TEST(Gamepad, ButtonsAreHeldOnlyWithinThePadsCount)
