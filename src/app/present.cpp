@@ -172,11 +172,6 @@ void present_frame()
     present_rows(game.back_buffer, PICTURE_H);
 }
 
-void present_picture(BITMAP *picture)
-{
-    present_rows(picture, PICTURE_H);
-}
-
 void present_top_rows(BITMAP *picture, int rows)
 {
     present_rows(picture, rows);

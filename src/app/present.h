@@ -29,8 +29,7 @@ bool follow_display_switch();
 // Shows the back buffer; called after every play frame and wherever a screen
 // shows a finished picture.
 void present_frame();
-// Shows a 320x240 8-bit picture, or only its top `rows` rows.
-void present_picture(BITMAP *picture);
+// Shows the top `rows` rows of a 320x240 8-bit picture.
 void present_top_rows(BITMAP *picture, int rows);
 // Blackens the remembered picture and the screen under it (the picture in
 // colour 0).

@@ -265,6 +265,28 @@ int shown_by_hand(const RGB &c)
     return makecol32(widen(c.r), widen(c.g), widen(c.b));
 }
 
+TEST(DisplaySwitch, ANewModeOfAnotherDepthAtTheSameScaleShowsThePicture)
+{
+    // Full screen in true colour, then a window the server gives only 8 bits,
+    // both at 3x: the rows are enlarged in the new screen's depth.
+    draw_pattern(game.back_buffer, 9);
+    PALETTE palette;
+    fill_palette(palette, 4);
+    show_palette(palette);
+    StandInScreen deep(32, 0);
+    ASSERT_TRUE(begin_presentation(3, 32, 24));
+    present_frame();
+    Picture eight(create_bitmap_ex(8, 1024, 768));
+    clear_to_color(eight.get(), 0);
+    screen = eight.get();
+    ASSERT_TRUE(begin_presentation(3, 32, 24));
+    present_frame();
+    Picture expected(create_bitmap(1024, 768));
+    clear_to_color(expected.get(), 0);
+    stretch_blit(game.back_buffer, expected.get(), 0, 0, 320, 240, 32, 24, 960, 720);
+    EXPECT_EQ(first_difference(eight.get(), expected.get()), "");
+}
+
 TEST(DisplaySwitch, ClearingBlackensThePictureAtOnce)
 {
     // At 1x on the screen itself.
@@ -330,6 +352,10 @@ TEST(DisplaySwitch, ATrueColourScreenFollowsThePicturesAndPalettesAndKeepsItsBor
                     palette[n].g = static_cast<unsigned char>((palette[n].g + 9) % 64);
                 }
                 show_palette(palette);
+                // The library keeps the palette too, for whoever asks (a fade out).
+                PALETTE installed;
+                get_palette(installed);
+                ASSERT_EQ(palette_difference(installed, palette), "") << k << "x, frame " << frame;
             }
             for (int y = 0; y < fake->h; ++y) {
                 for (int x = 0; x < fake->w; ++x) {
