@@ -202,6 +202,11 @@ class Display(unittest.TestCase):
                 screens.wait_for_menu(game, screens.MenuReader(game))
                 if mode == 'full':
                     self.assertEqual(harness.lit_outside(layout), 0)
+                if mode == 'full' and layout.scale > 1:
+                    # Enlarged, the screen keeps the desktop's own resolution.
+                    tree = subprocess.run(['xwininfo', '-root', '-tree'], check=True,
+                                          stdout=subprocess.PIPE, text=True).stdout
+                    self.assertEqual(tree.count(' %dx%d+0+0 ' % self.size), 2, tree)
                 self.assertIn(b'scale = %s\n' % args[args.index('--scale') + 1].encode(),
                               game.read('quasmoor.cfg'))
                 game.stop()

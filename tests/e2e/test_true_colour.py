@@ -109,6 +109,7 @@ class TrueColour(unittest.TestCase):
         menu = screens.wait_for_menu(game, reader)
         self.assertEqual(rows_of(game.last_screen), menu_rows, 'the menu against its 1x picture')
         self.assert_border_black('the menu')
+        self.assertEqual(game.output()[1], '', 'a true-colour screen is no cause for complaint')
         screens.choose(game, reader, menu, 3)
         screens.cycling_table(game)
         # Index 0 cycles with the rings: the border must not follow it.

@@ -232,9 +232,9 @@ TEST(Gamepad, InputsPushedTogetherComeOneAfterTheOther)
 TEST(Gamepad, InputsHeldAsAScreenAppearsCountOnlyOnceLetGo)
 {
     PadPushes pushes;
-    // Down pushed and repeating, the first button held since before.
+    // Up pushed and repeating, the first button held since before.
     PadHeld before{};
-    before[PAD_DOWN] = true;
+    before[PAD_UP] = true;
     before[button(0)] = true;
     ignore_held_inputs(pushes, before);
     EXPECT_EQ(next_pad_push(pushes, before, 0, USUAL_PAD_BUTTONS), 0);
