@@ -34,11 +34,12 @@ def on_display(name):
 
 
 @contextlib.contextmanager
-def picture_sized_display():
-    """A private 320x240 display, as tests/support/headless makes one."""
+def private_display(screen='320x240x24'):
+    """A private display, 320x240 unless told otherwise, as tests/support/headless
+    makes one."""
     with tempfile.TemporaryFile() as number:
         server = subprocess.Popen(['Xvfb', '-displayfd', str(number.fileno()), '-screen', '0',
-                                   '320x240x24', '-nolisten', 'tcp', '-noreset', '-r'],
+                                   screen, '-nolisten', 'tcp', '-noreset', '-r'],
                                   pass_fds=(number.fileno(),), stderr=subprocess.DEVNULL)
         try:
             end = time.monotonic() + harness.DEADLINE
@@ -48,7 +49,7 @@ def picture_sized_display():
                 if text.endswith('\n'):
                     break
                 if time.monotonic() > end or server.poll() is not None:
-                    raise RuntimeError('the 320x240 display did not start')
+                    raise RuntimeError('the %s display did not start' % screen)
                 time.sleep(0.05)
             yield ':' + text.strip()
         finally:
@@ -79,7 +80,7 @@ class TrueColour(unittest.TestCase):
 
     def one_times_pictures(self):
         """The title menu at 1x, and the table's pictures seen over a few seconds."""
-        with picture_sized_display() as small, on_display(small):
+        with private_display() as small, on_display(small):
             game = harness.Game('true-colour-1x')
             try:
                 game.start()
@@ -205,6 +206,26 @@ class TrueColour(unittest.TestCase):
                     self.assert_border_black('the menu on the 8-bit screen')
                     screens.choose(game, reader, menu, 7)
                     self.assertEqual(game.wait_exit(), 0)
+                game.stop()
+
+    def test_a_desktop_without_true_colour_gets_the_8_bit_screen(self):
+        width, height = self.size
+        with private_display('%dx%dx8' % (width, height)) as eight_bits, on_display(eight_bits):
+            game = harness.Game('true-colour-8-bit-desktop')
+            try:
+                game.start()
+                end = time.monotonic() + harness.DEADLINE
+                while True:
+                    shown = the_mode()
+                    if shown and shown[0] == 'full' and shown[2:] == (width, height):
+                        break
+                    if time.monotonic() > end or game.process.poll() is not None:
+                        game.fail('no full screen on the 8-bit desktop: %r' % (game.output(),))
+                    time.sleep(0.05)
+                self.assertEqual(game.output()[1],
+                                 'quasmoor: the desktop has no true colour; the enlarged '
+                                 'picture is shown in 8 bits\n')
+            finally:
                 game.stop()
 
 if __name__ == '__main__':
