@@ -129,6 +129,21 @@ extern "C" void __wrap_set_palette(const RGB *palette)
     set_palette_range(palette, 0, PAL_SIZE - 1, FALSE);
 }
 
+// A fade out goes from the palette on the screen, whatever it is, to black.
+TEST(FadePace, AFadeOutStartsFromThePaletteShown)
+{
+    PALETTE from;
+    fill_palette(from, 7);
+    stop_library_retrace();
+    show_palette(from);
+    shown.clear();
+    looks = 0;
+    fade_out_palette(16);
+    ASSERT_GT(shown.size(), 2u);
+    EXPECT_EQ(step_of(shown.front().colours, from, black_palette), 0);
+    EXPECT_EQ(palette_difference(shown.back().colours.data(), black_palette), "");
+}
+
 // A fade lasts 128 ticks of the 70 Hz retrace divided by its speed (1 to 64;
 // others count as the nearest), so 1.8 s at speed 1 and 1/35 s at 64. Each
 // tick shows the step it has reached when that differs from the last, so the
