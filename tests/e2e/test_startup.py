@@ -93,6 +93,17 @@ class StartUp(unittest.TestCase):
             self.assertIsNotNone(message, 'no message box was shown')
             self.assertEqual(message.split('\n')[0], 'Error installing the timer')
 
+    def test_no_mode_at_all_ends_with_a_message_and_status_1(self):
+        asan = os.environ.get('ASAN_OPTIONS')
+        env = dict(os.environ, LD_PRELOAD=os.environ['QUASMOOR_REFUSE_WINDOW_LIBRARY'],
+                   QUASMOOR_REFUSE_FULL_SCREEN='1',
+                   ASAN_OPTIONS=(asan + ':' if asan else '') + 'verify_asan_link_order=0')
+        with self.run_game('no-mode', env=env) as game:
+            self.assertEqual(game.wait_exit(), 1, 'exit status')
+            message = game.message()
+            self.assertIsNotNone(message, 'no message box was shown')
+            self.assertEqual(message.split('\n')[0], 'Error setting graphics mode')
+
     def test_palettes_of_1024_and_1025_bytes_reach_the_title_menu(self):
         for size in (1024, 1025):
             game = harness.Game('start', files={'quasmoor.pal': palette_bytes(size)})
