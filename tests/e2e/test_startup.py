@@ -12,6 +12,14 @@ def palette_bytes(size):
     return (data + b'\x3f' * size)[:size]
 
 
+def preloading(library):
+    """The environment for a game with the library named by that variable preloaded."""
+    asan = os.environ.get('ASAN_OPTIONS')
+    return dict(os.environ, LD_PRELOAD=os.environ[library],
+                # The sanitizer's runtime need not come first.
+                ASAN_OPTIONS=(asan + ':' if asan else '') + 'verify_asan_link_order=0')
+
+
 # name, data files left out, files written in their place, and what the message
 # box says: its exact first line, or a name that it must mention.
 FAILURES = [
@@ -63,16 +71,13 @@ class StartUp(unittest.TestCase):
         # The bitmaps start-up makes, in order: the back buffer, the store for
         # the play field under the pause box, then the presentation's copy of
         # what the screen shows and its drawing picture (no strip at 1x).
-        library = os.environ['QUASMOOR_FAIL_CREATE_BITMAP_LIBRARY']
-        asan = os.environ.get('ASAN_OPTIONS')
         cases = ((1, 'Error creating the back buffer'),
                  (2, "Error creating the pause box's background store"),
                  (3, "Error creating the presentation's pictures"),
                  (4, "Error creating the presentation's pictures"))
         for call, first_line in cases:
-            env = dict(os.environ, LD_PRELOAD=library, QUASMOOR_FAIL_CREATE_BITMAP=str(call),
-                       # The sanitizer's runtime need not come first.
-                       ASAN_OPTIONS=(asan + ':' if asan else '') + 'verify_asan_link_order=0')
+            env = dict(preloading('QUASMOOR_FAIL_CREATE_BITMAP_LIBRARY'),
+                       QUASMOOR_FAIL_CREATE_BITMAP=str(call))
             with self.subTest(call=call), self.run_game('no-bitmap', env=env) as game:
                 reader = screens.MenuReader(game)
                 game.wait_for(lambda s: game.process.poll() is not None or reader(s),
@@ -83,26 +88,19 @@ class StartUp(unittest.TestCase):
                 self.assertIsNotNone(message, 'no message box was shown')
                 self.assertEqual(message.split('\n')[0], first_line, 'message')
 
-    def test_no_timer_ends_with_a_message_and_status_1(self):
-        asan = os.environ.get('ASAN_OPTIONS')
-        env = dict(os.environ, LD_PRELOAD=os.environ['QUASMOOR_FAIL_INSTALL_TIMER_LIBRARY'],
-                   ASAN_OPTIONS=(asan + ':' if asan else '') + 'verify_asan_link_order=0')
-        with self.run_game('no-timer', env=env) as game:
-            self.assertEqual(game.wait_exit(), 1, 'exit status')
-            message = game.message()
-            self.assertIsNotNone(message, 'no message box was shown')
-            self.assertEqual(message.split('\n')[0], 'Error installing the timer')
-
-    def test_no_mode_at_all_ends_with_a_message_and_status_1(self):
-        asan = os.environ.get('ASAN_OPTIONS')
-        env = dict(os.environ, LD_PRELOAD=os.environ['QUASMOOR_REFUSE_WINDOW_LIBRARY'],
-                   QUASMOOR_REFUSE_FULL_SCREEN='1',
-                   ASAN_OPTIONS=(asan + ':' if asan else '') + 'verify_asan_link_order=0')
-        with self.run_game('no-mode', env=env) as game:
-            self.assertEqual(game.wait_exit(), 1, 'exit status')
-            message = game.message()
-            self.assertIsNotNone(message, 'no message box was shown')
-            self.assertEqual(message.split('\n')[0], 'Error setting graphics mode')
+    def test_a_refusing_library_ends_with_a_message_and_status_1(self):
+        # No timer for the fades and waits; no mode at all, window or full screen.
+        cases = (('no-timer', 'QUASMOOR_FAIL_INSTALL_TIMER_LIBRARY', {},
+                  'Error installing the timer'),
+                 ('no-mode', 'QUASMOOR_REFUSE_WINDOW_LIBRARY',
+                  {'QUASMOOR_REFUSE_FULL_SCREEN': '1'}, 'Error setting graphics mode'))
+        for name, library, more, first_line in cases:
+            env = dict(preloading(library), **more)
+            with self.subTest(case=name), self.run_game(name, env=env) as game:
+                self.assertEqual(game.wait_exit(), 1, 'exit status')
+                message = game.message()
+                self.assertIsNotNone(message, 'no message box was shown')
+                self.assertEqual(message.split('\n')[0], first_line, 'message')
 
     def test_palettes_of_1024_and_1025_bytes_reach_the_title_menu(self):
         for size in (1024, 1025):
