@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "app/display.h"
 #include "app/game_state.h"
 #include "app/main_loop.h"
 #include "app/present.h"
 #include "app/startup.h"
 #include "benchmarks/play_state.h"
+#include "desktop/display.h"
 #include "play/formation.h"
 #include "play/player_shots.h"
 

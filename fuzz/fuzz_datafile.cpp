@@ -4,7 +4,7 @@
 // hold must be there (the sanitizer watches the library's allocations too).
 #include <allegro.h>
 
-#include "app/datafile_check.h"
+#include "file_guards/datafile_check.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "app/game_state.h"
-#include "app/picture_check.h"
+#include "file_guards/picture_check.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)

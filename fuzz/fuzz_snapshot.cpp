@@ -7,9 +7,9 @@
 #include <cstdlib>
 
 #include "app/game_state.h"
-#include "app/palette_pixels.h"
 #include "app/saved_game.h"
-#include "app/scaled_copy.h"
+#include "desktop/palette_pixels.h"
+#include "desktop/scaled_copy.h"
 #include "fuzz_support.h"
 #include "play/continue_game.h"
 #include "play/frame_drawing.h"

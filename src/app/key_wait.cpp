@@ -7,8 +7,8 @@
 
 #include <chrono>
 
-#include "app/gamepad.h"
 #include "app/present.h"
+#include "desktop/gamepad.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 // Waiting for a key without keeping a core busy. A gamepad's pushes count as
-// keys here (app/gamepad.h).
+// keys here (desktop/gamepad.h).
 #pragma once
 
 // Blocks until a key is in the keyboard buffer or the pad is pushed, and

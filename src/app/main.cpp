@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/display.h"
-#include "app/gamepad.h"
-#include "app/key_bindings.h"
 #include "app/main_loop.h"
+#include "desktop/display.h"
+#include "desktop/gamepad.h"
+#include "desktop/key_bindings.h"
 
 int main(int argc, char *argv[])
 {

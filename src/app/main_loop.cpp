@@ -1,10 +1,10 @@
 // The spine of the program: start-up, then title menu and levels for ever.
 #include "app/main_loop.h"
 
-#include "app/display.h"
 #include "app/game_state.h"
 #include "app/present.h"
 #include "app/startup.h"
+#include "desktop/display.h"
 #include "play/formation.h"
 #include "play/frame_drawing.h"
 #include "play/level.h"

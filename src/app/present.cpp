@@ -6,12 +6,12 @@
 
 #include <algorithm>
 
-#include "app/display.h"
 #include "app/game_state.h"
-#include "app/index_sets.h"
-#include "app/palette_pixels.h"
-#include "app/scaled_copy.h"
-#include "app/startup_failure.h"
+#include "desktop/display.h"
+#include "desktop/fatal_error.h"
+#include "desktop/index_sets.h"
+#include "desktop/palette_pixels.h"
+#include "desktop/scaled_copy.h"
 
 namespace
 {

@@ -11,11 +11,11 @@
 #include <initializer_list>
 #include <unistd.h>
 
-#include "app/file_replace.h"
 #include "app/game_state.h"
-#include "app/picture_check.h"
 #include "app/saved_game_bytes.h"
 #include "app/saved_game_check.h"
+#include "file_guards/file_replace.h"
+#include "file_guards/picture_check.h"
 
 namespace
 {

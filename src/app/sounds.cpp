@@ -3,7 +3,7 @@
 
 #include "app/game_state.h"
 #include "app/sounds.h"
-#include "app/startup_failure.h"
+#include "desktop/fatal_error.h"
 
 namespace
 {

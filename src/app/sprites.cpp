@@ -1,8 +1,8 @@
 // Loading the sprite datafile into its slots, and masked drawing of a slot.
 #include "app/sprites.h"
-#include "app/datafile_check.h"
 #include "app/game_state.h"
-#include "app/startup_failure.h"
+#include "desktop/fatal_error.h"
+#include "file_guards/datafile_check.h"
 
 void load_sprites()
 {

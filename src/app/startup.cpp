@@ -9,16 +9,16 @@
 // After allegro.h, as it asks: the X-only call that names the window.
 #include <xalleg.h>
 
-#include "app/datafile_check.h"
-#include "app/display.h"
 #include "app/game_state.h"
-#include "app/gamepad.h"
-#include "app/key_bindings.h"
 #include "app/present.h"
 #include "app/saved_game.h"
 #include "app/sounds.h"
 #include "app/sprites.h"
-#include "app/startup_failure.h"
+#include "desktop/display.h"
+#include "desktop/fatal_error.h"
+#include "desktop/gamepad.h"
+#include "desktop/key_bindings.h"
+#include "file_guards/datafile_check.h"
 #include "screens/message_box.h"
 
 void load_palette()

@@ -1,17 +1,17 @@
 // The ship's movement and the hot keys of play: by default the arrows move,
 // SPACE fires, P pauses (as does the window losing the keyboard), ESC saves
 // the game and leaves for the title menu. The player's own keys and a
-// gamepad do the same (app/key_bindings.h, app/gamepad.h).
+// gamepad do the same (desktop/key_bindings.h, desktop/gamepad.h).
 #include "play/ship_control.h"
 
-#include "app/display.h"
 #include "app/game_state.h"
-#include "app/gamepad.h"
-#include "app/key_bindings.h"
 #include "app/play_limits.h"
 #include "app/present.h"
 #include "app/saved_game.h"
 #include "app/sounds.h"
+#include "desktop/display.h"
+#include "desktop/gamepad.h"
+#include "desktop/key_bindings.h"
 #include "screens/message_box.h"
 
 namespace

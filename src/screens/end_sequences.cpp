@@ -4,11 +4,11 @@
 
 #include "app/game_state.h"
 #include "app/key_wait.h"
-#include "app/picture_check.h"
 #include "app/present.h"
 #include "app/saved_game.h"
 #include "app/sounds.h"
 #include "app/sprites.h"
+#include "file_guards/picture_check.h"
 #include "play/frame_drawing.h"
 #include "play/starfield.h"
 #include "screens/high_scores.h"

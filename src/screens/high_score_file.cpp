@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/file_replace.h"
+#include "file_guards/file_replace.h"
 
 namespace
 {

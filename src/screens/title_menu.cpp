@@ -8,13 +8,13 @@
 #include <cstdlib>
 
 #include "app/game_state.h"
-#include "app/gamepad.h"
 #include "app/key_wait.h"
 #include "app/level_table.h"
-#include "app/picture_check.h"
 #include "app/play_limits.h"
 #include "app/present.h"
 #include "app/saved_game.h"
+#include "desktop/gamepad.h"
+#include "file_guards/picture_check.h"
 #include "play/continue_game.h"
 #include "screens/high_scores.h"
 

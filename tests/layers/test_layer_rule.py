@@ -23,7 +23,8 @@ import unittest
 LAYERS = ('foundation', 'play', 'screens', 'top')
 TOP_FILES = {'app/main.cpp', 'app/main_loop.cpp', 'app/main_loop.h', 'app/startup.cpp',
              'app/startup.h'}
-FOLDER_LAYERS = {'app': 'foundation', 'play': 'play', 'screens': 'screens'}
+FOLDER_LAYERS = {'file_guards': 'foundation', 'desktop': 'foundation', 'app': 'foundation', 'play': 'play',
+                 'screens': 'screens'}
 SCREENS_PLAY_MAY_USE = {'screens/end_sequences.h', 'screens/message_box.h'}
 MAY_INCLUDE = {
     'foundation': {'foundation'},

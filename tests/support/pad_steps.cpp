@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "app/gamepad.h"
+#include "desktop/gamepad.h"
 #include "tests/support/test_support.h"
 
 namespace

@@ -9,9 +9,9 @@
 #include <random>
 #include <string>
 
-#include "app/display.h"
 #include "app/game_state.h"
 #include "app/present.h"
+#include "desktop/display.h"
 #include "tests/support/picture_compare.h"
 #include "tests/support/test_support.h"
 

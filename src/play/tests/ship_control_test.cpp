@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "app/game_state.h"
-#include "app/gamepad.h"
-#include "app/key_bindings.h"
 #include "app/saved_game.h"
 #include "app/sounds.h"
+#include "desktop/gamepad.h"
+#include "desktop/key_bindings.h"
 #include "play/ship_control.h"
 #include "tests/support/key_probe.h"
 #include "tests/support/pad_steps.h"

@@ -19,9 +19,9 @@
 
 #include "app/game_state.h"
 #include "app/main_loop.h"
-#include "app/picture_check.h"
 #include "app/saved_game.h"
 #include "app/saved_game_check.h"
+#include "file_guards/picture_check.h"
 #include "screens/high_scores.h"
 #include "screens/tests/high_score_fixture.h"
 #include "screens/title_menu.h"

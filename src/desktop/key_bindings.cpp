@@ -1,5 +1,5 @@
 // The keys of play and their names, and the [keys] section that changes them.
-#include "app/key_bindings.h"
+#include "desktop/key_bindings.h"
 
 #include <allegro.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <sstream>
 
-#include "app/settings_file.h"
+#include "desktop/settings_file.h"
 
 const std::array<PlayActionInfo, ACTION_COUNT> PLAY_ACTIONS = {{
     {"left", "move the ship left", KEY_LEFT},

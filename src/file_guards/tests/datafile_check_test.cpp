@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/datafile_check.h"
+#include "file_guards/datafile_check.h"
 #include "tests/support/test_support.h"
 
 namespace

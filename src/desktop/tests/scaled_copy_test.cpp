@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/palette_pixels.h"
-#include "app/scaled_copy.h"
+#include "desktop/palette_pixels.h"
+#include "desktop/scaled_copy.h"
 #include "tests/support/picture_compare.h"
 
 namespace

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "app/index_sets.h"
+#include "desktop/index_sets.h"
 
 // Rows of the picture enlarged at once in the strip: it holds this many
 // enlarged rows, so it stays small beside a screen of any size.

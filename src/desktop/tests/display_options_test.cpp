@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/display_options.h"
+#include "desktop/display_options.h"
 #include "tests/support/test_support.h"
 
 namespace

@@ -1,7 +1,7 @@
 // Writing a player's file through the links that lead to it, so that a file
 // kept elsewhere (a shared or synced folder) stays there and stays a link
 // here, and keeping the permission bits the player gave it.
-#include "app/file_replace.h"
+#include "file_guards/file_replace.h"
 
 #include <array>
 #include <cerrno>

@@ -1,5 +1,5 @@
 // The gamepad: its state in play, its pushes as keys everywhere else.
-#include "app/gamepad.h"
+#include "desktop/gamepad.h"
 
 const char *const GAMEPAD_HELP =
     "A gamepad connected when the game starts plays too: the d-pad or the left\n"

@@ -11,8 +11,8 @@
 
 #include <array>
 
-#include "app/key_bindings.h"
-#include "app/pad_device.h"
+#include "desktop/key_bindings.h"
+#include "desktop/pad_device.h"
 
 // A stick counts as pushed past about a third of its travel (the library's
 // positions run from -128 to 128), so a worn stick resting off centre steers nothing.

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/settings_file.h"
+#include "desktop/settings_file.h"
 
 // The game's picture, which every mode shows enlarged by a whole factor.
 constexpr int PICTURE_W = 320;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/gamepad.h"
+#include "desktop/gamepad.h"
 #include "tests/support/test_support.h"
 
 namespace

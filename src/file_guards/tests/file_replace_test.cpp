@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "app/file_replace.h"
+#include "file_guards/file_replace.h"
 #include "tests/support/test_support.h"
 
 namespace

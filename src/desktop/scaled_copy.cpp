@@ -2,7 +2,7 @@
 // costs at a large scale, so a frame sends only the bands of rows that
 // changed, each band cut down to the columns that changed in it, and a
 // palette change sends only the rows that hold a changed index.
-#include "app/scaled_copy.h"
+#include "desktop/scaled_copy.h"
 
 #include <algorithm>
 #include <cstring>

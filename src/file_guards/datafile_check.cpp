@@ -1,13 +1,13 @@
 // Walks a datafile as the library's loader would, without trusting it: every
 // count and size must fit in the bytes that are really there.
-#include "app/datafile_check.h"
+#include "file_guards/datafile_check.h"
 
 #include <allegro.h>
 
 #include <array>
 #include <vector>
 
-#include "app/whole_file.h"
+#include "file_guards/whole_file.h"
 
 namespace
 {

@@ -14,8 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/key_bindings.h"
-#include "app/settings_file.h"
+#include "desktop/key_bindings.h"
+#include "desktop/settings_file.h"
 #include "tests/support/test_support.h"
 
 namespace

@@ -1,7 +1,7 @@
 // Palette to screen pixels, with the library's own 6-to-8-bit widening (the
 // one its colour conversion uses for an 8-bit screen on a true-colour
 // display), so that an enlarged picture matches the 1x one colour for colour.
-#include "app/palette_pixels.h"
+#include "desktop/palette_pixels.h"
 
 int shown_component(int component)
 {

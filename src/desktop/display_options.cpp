@@ -1,7 +1,7 @@
 // The display options of the command line and the settings file that keeps
 // the last choice. Neither may stop the game from starting: a file that
 // cannot be read or makes no sense gives the defaults.
-#include "app/display_options.h"
+#include "desktop/display_options.h"
 
 #include <allegro.h>
 
@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/settings_file.h"
+#include "desktop/settings_file.h"
 
 const char *const DISPLAY_USAGE = "Usage: quasmoor [--window | --fullscreen] [--scale N]";
 

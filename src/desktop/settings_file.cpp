@@ -1,5 +1,5 @@
 // The settings file, read whole and written one section at a time.
-#include "app/settings_file.h"
+#include "desktop/settings_file.h"
 
 #include <allegro.h>
 
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/file_replace.h"
-#include "app/whole_file.h"
+#include "file_guards/file_replace.h"
+#include "file_guards/whole_file.h"
 
 const char *const SETTINGS_FILE = "quasmoor.cfg";
 

@@ -1,7 +1,7 @@
 // Asking the kernel's joystick device for a pad's button map and whether the
 // pad is still plugged in. Kept apart from the library's headers, whose key
 // names clash with the kernel's.
-#include "app/pad_device.h"
+#include "desktop/pad_device.h"
 
 #include <fcntl.h>
 #include <linux/joystick.h>

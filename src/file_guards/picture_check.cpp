@@ -1,10 +1,10 @@
 // Reads a BMP header and, for run-length data, plays the runs through without
 // drawing them, so that only pictures the loader can read safely reach it.
-#include "app/picture_check.h"
+#include "file_guards/picture_check.h"
 
 #include <vector>
 
-#include "app/whole_file.h"
+#include "file_guards/whole_file.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/picture_check.h"
+#include "file_guards/picture_check.h"
 #include "tests/support/test_support.h"
 
 namespace

@@ -10,8 +10,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/display_options.h"
-#include "app/settings_file.h"
+#include "desktop/display_options.h"
+#include "desktop/settings_file.h"
 #include "tests/support/test_support.h"
 
 TEST(SettingsFile, ReplacingASectionKeepsEveryOtherLine)

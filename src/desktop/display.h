@@ -3,7 +3,7 @@
 // window lost the keyboard.
 #pragma once
 
-#include "app/display_options.h"
+#include "desktop/display_options.h"
 
 // Called by main before start-up with the command line's options.
 void set_display_options(const DisplayOptions &options);

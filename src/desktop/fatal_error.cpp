@@ -1,6 +1,6 @@
 // The report of a failure to start: the library's message box, then exit
 // status 1.
-#include "app/startup_failure.h"
+#include "desktop/fatal_error.h"
 
 #include <allegro.h>
 

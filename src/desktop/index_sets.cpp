@@ -1,6 +1,6 @@
 // Index sets as 256 bits, four words: a row's set is made as the row is
 // copied, so a palette change finds its rows without reading the picture.
-#include "app/index_sets.h"
+#include "desktop/index_sets.h"
 
 namespace
 {

@@ -1,6 +1,6 @@
 // Setting the graphics mode from the player's choice and switching it while
 // the game runs. The picture stays 320x240; the presentation enlarges it.
-#include "app/display.h"
+#include "desktop/display.h"
 
 #include <allegro.h>
 
@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "app/startup_failure.h"
+#include "desktop/fatal_error.h"
 
 namespace
 {
