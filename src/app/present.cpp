@@ -8,7 +8,7 @@
 
 #include "app/game_state.h"
 #include "desktop/display.h"
-#include "desktop/fatal_error.h"
+#include "desktop/exit_with_message.h"
 #include "desktop/index_sets.h"
 #include "desktop/palette_pixels.h"
 #include "desktop/scaled_copy.h"

@@ -3,7 +3,7 @@
 
 #include "app/game_state.h"
 #include "app/sounds.h"
-#include "desktop/fatal_error.h"
+#include "desktop/exit_with_message.h"
 
 namespace
 {

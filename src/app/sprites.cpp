@@ -1,7 +1,7 @@
 // Loading the sprite datafile into its slots, and masked drawing of a slot.
 #include "app/sprites.h"
 #include "app/game_state.h"
-#include "desktop/fatal_error.h"
+#include "desktop/exit_with_message.h"
 #include "file_guards/datafile_check.h"
 
 void load_sprites()

@@ -15,7 +15,7 @@
 #include "app/sounds.h"
 #include "app/sprites.h"
 #include "desktop/display.h"
-#include "desktop/fatal_error.h"
+#include "desktop/exit_with_message.h"
 #include "desktop/gamepad.h"
 #include "desktop/key_bindings.h"
 #include "file_guards/datafile_check.h"

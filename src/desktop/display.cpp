@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdio>
 
-#include "desktop/fatal_error.h"
+#include "desktop/exit_with_message.h"
 
 namespace
 {

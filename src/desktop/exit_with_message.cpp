@@ -1,6 +1,6 @@
 // The report of a failure to start: the library's message box, then exit
 // status 1.
-#include "desktop/fatal_error.h"
+#include "desktop/exit_with_message.h"
 
 #include <allegro.h>
 
