@@ -2,12 +2,10 @@
 #pragma once
 
 #include "art_text.h"
+#include "desktop/picture_size.h"
 
 #include <map>
 #include <string>
-
-constexpr int PICTURE_W = 320;
-constexpr int PICTURE_H = 240;
 
 #include <allegro.h>
 

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 
-// The play field is the whole width of the 320x240 screen.
-constexpr int32_t PLAY_FIELD_W = 320;
+#include "desktop/picture_size.h"
+
+// The play field is the whole width of the picture.
+constexpr int32_t PLAY_FIELD_W = PICTURE_W;
 
 // The ship, and the columns kept free at either side of its range.
 constexpr int32_t SHIP_W = 23;

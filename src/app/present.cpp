@@ -160,7 +160,7 @@ bool follow_display_switch()
     }
     const PictureLayout layout = picture_layout();
     if (!begin_presentation(layout.scale, layout.left, layout.top)) {
-        fail_startup("Error creating the presentation's pictures", allegro_error);
+        exit_with_message("Error creating the presentation's pictures", allegro_error);
     }
     show_remembered_picture();
     presentation.ticks_spent_switching += retrace_count - before;

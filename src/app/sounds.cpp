@@ -23,13 +23,13 @@ void load_sounds()
         game.samples[id] = load_sample(EFFECT_FILES[id]);
         if (game.samples[id] == nullptr) {
             std::string what = std::string("Error loading sound effect ") + EFFECT_FILES[id];
-            fail_startup(what.c_str(), "The file is missing or not a PCM WAV file.");
+            exit_with_message(what.c_str(), "The file is missing or not a PCM WAV file.");
         }
     }
     for (int id = 1; id <= SFX_LAST; ++id) {
         game.voices[id] = allocate_voice(game.samples[id]);
         if (game.voices[id] < 0) {
-            fail_startup("Error allocating a sound voice", allegro_error);
+            exit_with_message("Error allocating a sound voice", allegro_error);
         }
     }
 }

@@ -8,12 +8,12 @@ void load_sprites()
 {
     if (!datafile_loadable("sprites.dat")) {
         // Guards the library's loader, which crashes on a truncated datafile.
-        fail_startup("Error loading image datafile sprites.dat",
-                     "The file is missing, damaged or incomplete.");
+        exit_with_message("Error loading image datafile sprites.dat",
+                          "The file is missing, damaged or incomplete.");
     }
     DATAFILE *data = load_datafile("sprites.dat");
     if (data == nullptr) {
-        fail_startup("Error loading image datafile sprites.dat", allegro_error);
+        exit_with_message("Error loading image datafile sprites.dat", allegro_error);
     }
     // The drawing code relies on 31 eight-bit bitmaps in the table's order; a
     // file that holds anything else is refused here rather than crashing later.
@@ -26,13 +26,13 @@ void load_sprites()
     for (int slot = 1; slot <= SPR_LAST; ++slot) {
         const SpriteObject &row = sprite_object_for_slot(slot);
         if (row.object >= object_count) {
-            fail_startup("Error loading image datafile sprites.dat",
-                         "The datafile holds fewer than 31 objects.");
+            exit_with_message("Error loading image datafile sprites.dat",
+                              "The datafile holds fewer than 31 objects.");
         }
         if (data[row.object].type != DAT_BITMAP ||
             bitmap_color_depth(static_cast<BITMAP *>(data[row.object].dat)) != 8) {
-            fail_startup("Error loading image datafile sprites.dat",
-                         "An object that should be an 8-bit bitmap is not.");
+            exit_with_message("Error loading image datafile sprites.dat",
+                              "An object that should be an 8-bit bitmap is not.");
         }
         game.sprite_slots[slot] = static_cast<BITMAP *>(data[row.object].dat);
     }

@@ -18,6 +18,7 @@
 #include "desktop/exit_with_message.h"
 #include "desktop/gamepad.h"
 #include "desktop/key_bindings.h"
+#include "desktop/picture_size.h"
 #include "file_guards/datafile_check.h"
 #include "screens/message_box.h"
 
@@ -25,13 +26,13 @@ void load_palette()
 {
     FILE *file = std::fopen("quasmoor.pal", "rb");
     if (file == nullptr) {
-        fail_startup("Error loading palette from quasmoor.pal", allegro_error);
+        exit_with_message("Error loading palette from quasmoor.pal", allegro_error);
     }
     static_assert(sizeof(PALETTE) == 1024, "a palette file entry is red, green, blue, pad");
     size_t items = std::fread(game.game_palette, sizeof(PALETTE), 1, file);
     std::fclose(file);
     if (items != 1) {
-        fail_startup("Error loading palette from quasmoor.pal", allegro_error);
+        exit_with_message("Error loading palette from quasmoor.pal", allegro_error);
     }
 }
 
@@ -52,36 +53,36 @@ void init_system()
     install_keyboard();
     // The fades, the rests and the key waits all run on the library's timer.
     if (install_timer() != 0) {
-        fail_startup("Error installing the timer", allegro_error);
+        exit_with_message("Error installing the timer", allegro_error);
     }
     use_key_bindings(read_key_settings());
     install_gamepad();
     reserve_voices(8, 0);
     if (install_sound(DIGI_AUTODETECT, MIDI_NONE, "") != 0) {
-        fail_startup("Error initialising sound system", allegro_error);
+        exit_with_message("Error initialising sound system", allegro_error);
     }
-    game.screen_w = 320;
-    game.screen_h = 240;
+    game.screen_w = PICTURE_W;
+    game.screen_h = PICTURE_H;
     if (!open_display()) {
-        fail_startup("Error setting graphics mode", allegro_error);
+        exit_with_message("Error setting graphics mode", allegro_error);
     }
     // A damaged datafile is refused before the library's loader sees it.
     game.font_data = datafile_loadable("font.dat") ? load_datafile("font.dat") : nullptr;
     if (game.font_data == nullptr || game.font_data[0].type != DAT_FONT) {
-        fail_startup("Error loading font datafile font.dat",
-                     "The file is missing or damaged, or its first object is not a font.");
+        exit_with_message("Error loading font datafile font.dat",
+                          "The file is missing or damaged, or its first object is not a font.");
     }
     game.main_font = static_cast<FONT *>(game.font_data[0].dat);
     game.back_buffer = create_bitmap(game.screen_w, game.screen_h);
     if (game.back_buffer == nullptr) {
-        fail_startup("Error creating the back buffer", allegro_error);
+        exit_with_message("Error creating the back buffer", allegro_error);
     }
     clear_bitmap(game.back_buffer);
     if (!prepare_message_box()) {
-        fail_startup("Error creating the pause box's background store", allegro_error);
+        exit_with_message("Error creating the pause box's background store", allegro_error);
     }
     if (!prepare_presentation()) {
-        fail_startup("Error creating the presentation's pictures", allegro_error);
+        exit_with_message("Error creating the presentation's pictures", allegro_error);
     }
     clear_presented_picture();
     load_palette();

@@ -1,5 +1,5 @@
 // Start-up of the library and of every resource, the palette file and the
-// screens' stores; a failure ends the process through fail_startup.
+// screens' stores; a failure ends the process through exit_with_message.
 #pragma once
 
 // Called once, first thing in main_loop.

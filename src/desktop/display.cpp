@@ -152,7 +152,7 @@ void switch_mode()
         // A folder that cannot be written only loses the choice.
         write_display_settings(chosen);
     } else if (!set_mode_trying(chosen)) {
-        fail_startup("Error setting graphics mode", allegro_error);
+        exit_with_message("Error setting graphics mode", allegro_error);
     }
 }
 

@@ -5,11 +5,8 @@
 
 #include <string>
 
+#include "desktop/picture_size.h"
 #include "desktop/settings_file.h"
-
-// The game's picture, which every mode shows enlarged by a whole factor.
-constexpr int PICTURE_W = 320;
-constexpr int PICTURE_H = 240;
 
 // What the player asked for. A scale of 0 means the largest that fits.
 struct DisplayChoice {

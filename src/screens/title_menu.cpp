@@ -31,9 +31,6 @@ constexpr int COLOUR_HIGHLIGHTED = 253;
 constexpr int COLOUR_OTHER = 254;
 constexpr int COLOUR_UNAVAILABLE = 255;
 
-constexpr int TITLE_W = 320;
-constexpr int TITLE_H = 240;
-
 // One line of the menu. The text is the format of the line, filled with the
 // setting's value; entries without a setting are chosen with ENTER instead.
 struct MenuEntry {
@@ -70,11 +67,12 @@ void load_title_art(TitleMenu &menu)
         menu.palette[i] = black_palette[i];
     }
     // The library's BMP loader writes past its bitmap on a damaged picture.
-    menu.picture = picture_loadable("title.bmp", TITLE_W, TITLE_H)
+    menu.picture = picture_loadable("title.bmp", game.screen_w, game.screen_h)
                        ? load_bitmap("title.bmp", menu.palette)
                        : nullptr;
-    if (menu.picture != nullptr && (menu.picture->w != TITLE_W || menu.picture->h != TITLE_H ||
-                                    bitmap_color_depth(menu.picture) != 8)) {
+    if (menu.picture != nullptr &&
+        (menu.picture->w != game.screen_w || menu.picture->h != game.screen_h ||
+         bitmap_color_depth(menu.picture) != 8)) {
         destroy_bitmap(menu.picture);
         menu.picture = nullptr;
     }
@@ -94,7 +92,7 @@ void load_title_art(TitleMenu &menu)
 void draw_backdrop(const TitleMenu &menu)
 {
     if (menu.picture != nullptr) {
-        blit(menu.picture, game.back_buffer, 0, 0, 0, 0, TITLE_W, TITLE_H);
+        blit(menu.picture, game.back_buffer, 0, 0, 0, 0, game.screen_w, game.screen_h);
     } else {
         clear_bitmap(game.back_buffer);
     }
