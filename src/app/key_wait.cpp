@@ -49,6 +49,11 @@ void forget_pending_input()
     forget_gamepad_pushes();
 }
 
+void forget_held_pad_inputs()
+{
+    forget_gamepad_pushes();
+}
+
 bool key_or_push_waiting()
 {
     return keypressed() || take_gamepad_push(now_ms()) != 0;

@@ -1,5 +1,5 @@
 // Waiting for a key without keeping a core busy. A gamepad's pushes count as
-// keys here (desktop/gamepad.h).
+// keys here (desktop/gamepad.h); the pages see the pad only through here.
 #pragma once
 
 // Blocks until a key is in the keyboard buffer or the pad is pushed, and
@@ -11,6 +11,10 @@ int wait_for_key();
 // Empties the keyboard buffer and sets aside whatever the pad holds: only a
 // key pressed or a pad input pushed from now on counts.
 void forget_pending_input();
+
+// Sets aside whatever the pad holds, leaving the keyboard buffer alone: a
+// pad input held as a screen appears counts only once let go.
+void forget_held_pad_inputs();
 
 // True when a key is waiting in the buffer (left there) or the pad has just
 // been pushed (that push is used up).

@@ -1,31 +1,24 @@
 // The ship's movement and the hot keys of play: by default the arrows move,
 // SPACE fires, P pauses (as does the window losing the keyboard), ESC saves
 // the game and leaves for the title menu. The player's own keys and a
-// gamepad do the same (desktop/key_bindings.h, desktop/gamepad.h).
+// gamepad do the same (app/play_input.h).
 #include "play/ship_control.h"
 
 #include "app/game_state.h"
+#include "app/play_input.h"
 #include "app/play_limits.h"
 #include "app/present.h"
 #include "app/saved_game.h"
 #include "app/sounds.h"
-#include "desktop/display.h"
-#include "desktop/gamepad.h"
-#include "desktop/key_bindings.h"
 #include "screens/message_box.h"
 
 namespace
 {
 
-bool held(PlayAction action)
-{
-    return keys_hold(action) || gamepad_holds(action);
-}
-
 void move_ship()
 {
-    bool right = held(ACTION_RIGHT);
-    bool left = held(ACTION_LEFT);
+    bool right = play_action_held(ACTION_RIGHT);
+    bool left = play_action_held(ACTION_LEFT);
     int bottom = game.player_y + game.player_h;
     // The ship is redrawn at the end of the frame; only the column it leaves
     // needs clearing here.
@@ -44,7 +37,7 @@ void move_ship()
 
 void fire()
 {
-    if (!held(ACTION_FIRE)) {
+    if (!play_action_held(ACTION_FIRE)) {
         game.fire_latch = FLAG_FALSE;
         return;
     }
@@ -66,22 +59,20 @@ void open_pause_box()
     // No latch: a P still held after the box closes opens it again next frame.
     // A window that lost the keyboard pauses as P does: the player is
     // elsewhere. So does a pad pulled out: the player must pick up the keys.
-    const bool focus_lost = take_focus_loss();
-    const bool pad_lost = take_gamepad_loss();
-    if (!held(ACTION_PAUSE) && !focus_lost && !pad_lost) {
+    const bool asked = take_pause_request();
+    if (!play_action_held(ACTION_PAUSE) && !asked) {
         return;
     }
     int centre_x = game.screen_w / 2;
     int centre_y = game.screen_h / 2 - game.screen_h / 24;
     show_message_box(centre_x - 30, centre_y - 12, centre_x + 30, centre_y + 12, 36, 0, 36, 18, 15,
                      "Pause");
-    // The box was the answer to any loss of focus while it stood.
-    forget_focus_loss();
+    forget_pause_requests();
 }
 
 void save_and_quit()
 {
-    if (!held(ACTION_QUIT)) {
+    if (!play_action_held(ACTION_QUIT)) {
         game.escape_latch = FLAG_FALSE;
         return;
     }
@@ -98,9 +89,7 @@ void save_and_quit()
 
 void handle_input()
 {
-    // Each key is read at its own step, as the library reports it then.
-    poll_keyboard();
-    poll_gamepad();
+    poll_play_input();
     move_ship();
     fire();
     open_pause_box();

@@ -13,7 +13,6 @@
 #include "app/play_limits.h"
 #include "app/present.h"
 #include "app/saved_game.h"
-#include "desktop/gamepad.h"
 #include "file_guards/picture_check.h"
 #include "play/continue_game.h"
 #include "screens/high_scores.h"
@@ -159,7 +158,7 @@ int choose_entry(TitleMenu &menu)
     present_frame();
     fade_in_palette(menu.palette, 5);
     // A pad button still held from the screen before chooses nothing here.
-    forget_gamepad_pushes();
+    forget_held_pad_inputs();
     int chosen = 0;
     while (chosen == 0) {
         draw_backdrop(menu);

@@ -1,18 +1,25 @@
 #!/usr/bin/env python3
 # The layer rule of the game's code, read from the includes of every source
 # file under src/ (tests aside): an include the rule does not allow fails.
+# From the bottom up:
 #
-#   foundation  src/app/: the game state, sprites and sounds, presentation,
-#               the saved game's files, bytes and checks, the data-file and
-#               picture checks, the level table and the play limits. It
-#               includes nothing above it.
-#   play        src/play/: may include the foundation, and of the screens only
-#               the two that the game's rules open during play: the game-over
-#               and victory sequences (end_sequences) and the message box.
-#   screens     src/screens/: may include the foundation and play.
-#   top         the program's entry, start-up and loop (app/main.cpp,
-#               app/main_loop.*, app/startup.*): may include everything, and
-#               only the top includes it.
+#   file_guards  src/file_guards/: the checks on the files the game reads and
+#                the safe replacement of those it writes. Includes only itself.
+#   desktop      src/desktop/: the display's modes and switch, the options and
+#                the settings file, the enlarged copy, the keys and the pad,
+#                the failure report. May include the guards.
+#   frame        src/app/: the game state, presentation, sprites and sounds,
+#                the saved game, waiting for a key and play's input. May
+#                include the desktop and the guards.
+#   play         src/play/: may include the frame and, of the screens, only the
+#                two that the game's rules open during play: the game-over and
+#                victory sequences (end_sequences) and the message box. It
+#                reads the desktop only through the frame (app/play_input.h).
+#   screens      src/screens/: may include the frame, play and the guards;
+#                they too see the desktop only through the frame.
+#   top          the program's entry, start-up and loop (app/main.cpp,
+#                app/main_loop.*, app/startup.*): may include everything, and
+#                only the top includes it.
 import argparse
 import os
 import re
@@ -20,16 +27,18 @@ import sys
 import tempfile
 import unittest
 
-LAYERS = ('foundation', 'play', 'screens', 'top')
+LAYERS = ('file_guards', 'desktop', 'frame', 'play', 'screens', 'top')
 TOP_FILES = {'app/main.cpp', 'app/main_loop.cpp', 'app/main_loop.h', 'app/startup.cpp',
              'app/startup.h'}
-FOLDER_LAYERS = {'file_guards': 'foundation', 'desktop': 'foundation', 'app': 'foundation', 'play': 'play',
-                 'screens': 'screens'}
+FOLDER_LAYERS = {'file_guards': 'file_guards', 'desktop': 'desktop', 'app': 'frame',
+                 'play': 'play', 'screens': 'screens'}
 SCREENS_PLAY_MAY_USE = {'screens/end_sequences.h', 'screens/message_box.h'}
 MAY_INCLUDE = {
-    'foundation': {'foundation'},
-    'play': {'foundation', 'play'},
-    'screens': {'foundation', 'play', 'screens'},
+    'file_guards': {'file_guards'},
+    'desktop': {'file_guards', 'desktop'},
+    'frame': {'file_guards', 'desktop', 'frame'},
+    'play': {'frame', 'play'},
+    'screens': {'file_guards', 'frame', 'play', 'screens'},
     'top': set(LAYERS),
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)
@@ -106,21 +115,28 @@ def write_tree(root, files):
 
 # A small tree that keeps the rule: one file of each kind, every allowed arrow.
 LAWFUL_TREE = {
+    'file_guards/whole_file.h': [],
+    'file_guards/picture_check.cpp': ['file_guards/whole_file.h'],
+    'desktop/display.h': [],
+    'desktop/display.cpp': ['desktop/display.h', 'file_guards/whole_file.h'],
     'app/game_state.h': [],
-    'app/saved_game.cpp': ['app/game_state.h'],
+    'app/play_input.h': [],
+    'app/play_input.cpp': ['app/play_input.h', 'desktop/display.h'],
+    'app/saved_game.cpp': ['app/game_state.h', 'file_guards/whole_file.h', 'desktop/display.h'],
     'app/main_loop.cpp': ['app/game_state.h', 'play/level.h', 'screens/title_menu.h',
-                          'app/startup.h'],
+                          'app/startup.h', 'desktop/display.h'],
     'app/main_loop.h': [],
     'app/main.cpp': ['app/main_loop.h'],
     'app/startup.h': [],
     'app/startup.cpp': ['app/startup.h', 'screens/message_box.h'],
     'play/level.h': [],
-    'play/level.cpp': ['play/level.h', 'app/game_state.h', 'screens/end_sequences.h',
-                       'screens/message_box.h'],
+    'play/level.cpp': ['play/level.h', 'app/game_state.h', 'app/play_input.h',
+                       'screens/end_sequences.h', 'screens/message_box.h'],
     'screens/end_sequences.h': [],
     'screens/message_box.h': [],
     'screens/title_menu.h': [],
-    'screens/title_menu.cpp': ['screens/title_menu.h', 'play/level.h', 'app/game_state.h'],
+    'screens/title_menu.cpp': ['screens/title_menu.h', 'play/level.h', 'app/game_state.h',
+                               'file_guards/whole_file.h'],
     'app/tests/anything_test.cpp': ['screens/title_menu.h', 'app/main_loop.h'],
 }
 
@@ -133,11 +149,22 @@ class RuleOnFixtureTrees(unittest.TestCase):
 
     def test_each_arrow_the_rule_forbids_is_reported(self):
         cases = [
-            ('app/saved_game.cpp', 'play/level.h', 'foundation may not include play'),
-            ('app/saved_game.cpp', 'screens/message_box.h', 'foundation may not include screens'),
-            ('app/game_state.h', 'app/startup.h', 'foundation may not include top'),
+            ('file_guards/picture_check.cpp', 'desktop/display.h',
+             'file_guards may not include desktop'),
+            ('file_guards/picture_check.cpp', 'app/game_state.h',
+             'file_guards may not include frame'),
+            ('desktop/display.cpp', 'app/game_state.h', 'desktop may not include frame'),
+            ('desktop/display.cpp', 'play/level.h', 'desktop may not include play'),
+            ('desktop/display.cpp', 'screens/title_menu.h', 'desktop may not include screens'),
+            ('desktop/display.cpp', 'screens/message_box.h', 'desktop may not include screens'),
+            ('app/saved_game.cpp', 'play/level.h', 'frame may not include play'),
+            ('app/saved_game.cpp', 'screens/message_box.h', 'frame may not include screens'),
+            ('app/game_state.h', 'app/startup.h', 'frame may not include top'),
+            ('play/level.cpp', 'desktop/display.h', 'play may not include desktop'),
+            ('play/level.cpp', 'file_guards/whole_file.h', 'play may not include file_guards'),
             ('play/level.cpp', 'screens/title_menu.h', 'play may not include screens'),
             ('play/level.h', 'app/main_loop.h', 'play may not include top'),
+            ('screens/title_menu.cpp', 'desktop/display.h', 'screens may not include desktop'),
             ('screens/title_menu.cpp', 'app/main_loop.h', 'screens may not include top'),
             ('screens/title_menu.cpp', 'screens/missing.h', 'no such game header'),
             ('extra/lost.h', '', 'the file belongs to no layer'),
@@ -162,6 +189,10 @@ class RuleOnTheGame(unittest.TestCase):
             with self.subTest(layer=layer):
                 self.assertTrue(any(layer_of(path) == layer
                                     for path in product_sources(SRC_DIR)))
+        # Every folder of the game has its place in the order.
+        folders = sorted(name for name in os.listdir(SRC_DIR)
+                         if os.path.isdir(os.path.join(SRC_DIR, name)))
+        self.assertEqual(folders, sorted(FOLDER_LAYERS))
         broken = broken_arrows(SRC_DIR)
         self.assertEqual(broken, [], '\n'.join('src/%s -> %s: %s' % arrow for arrow in broken))
 
