@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr size_t SAVED_GAME_SIZE = 5888;
-
 // Called by ESC during play: writes both files, each through a temporary file
 // renamed into place, so a failed save keeps the previous one whole.
 void save_game();

@@ -2,10 +2,13 @@
 // saved_game_bytes_valid (app/saved_game_check.h) holds the checks on such bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "app/game_state.h"
-#include "app/saved_game.h"
+
+// The length of "game.sav", every saved field included.
+constexpr size_t SAVED_GAME_SIZE = 5888;
 
 // Writes the saved fields of the game state into SAVED_GAME_SIZE bytes.
 void encode_saved_game(uint8_t *bytes);

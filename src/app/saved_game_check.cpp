@@ -6,7 +6,6 @@
 #include "app/game_state.h"
 #include "app/level_table.h"
 #include "app/play_limits.h"
-#include "app/saved_game.h"
 #include "app/saved_game_bytes.h"
 #include "app/sprites.h"
 

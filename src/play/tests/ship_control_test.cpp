@@ -7,6 +7,7 @@
 
 #include "app/game_state.h"
 #include "app/saved_game.h"
+#include "app/saved_game_bytes.h"
 #include "app/sounds.h"
 #include "desktop/gamepad.h"
 #include "desktop/key_bindings.h"

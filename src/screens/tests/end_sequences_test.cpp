@@ -9,6 +9,7 @@
 
 #include "app/game_state.h"
 #include "app/saved_game.h"
+#include "app/saved_game_bytes.h"
 #include "app/sounds.h"
 #include "screens/end_sequences.h"
 #include "screens/high_score_file.h"

@@ -13,6 +13,7 @@
 #include "app/game_state.h"
 #include "app/main_loop.h"
 #include "app/saved_game.h"
+#include "app/saved_game_bytes.h"
 #include "screens/title_menu.h"
 #include "tests/support/key_probe.h"
 #include "tests/support/pad_steps.h"
