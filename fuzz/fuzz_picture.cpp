@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/game_state.h"
+#include "file_guards/memory_packfile.h"
 #include "file_guards/picture_check.h"
 #include "fuzz_support.h"
 
@@ -20,11 +21,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!picture_bytes_loadable(data, size, game.screen_w, game.screen_h)) {
         return 0;
     }
-    write_fuzz_file("fuzzed.bmp", data, size);
-    // As the title menu does: the library reads every entry of the palette it
-    // makes for a true-colour picture, and writes only those it needs.
+    // As the game does, from the checked bytes in memory; the library reads
+    // every entry of the palette it makes for a true-colour picture, and
+    // writes only those it needs.
     PALETTE palette{};
-    BITMAP *picture = load_bmp("fuzzed.bmp", palette);
+    PACKFILE *file = open_memory_reading(data, size);
+    if (file == nullptr) {
+        return 0;
+    }
+    BITMAP *picture = load_bmp_pf(file, palette);
+    pack_fclose(file);
     if (picture == nullptr) {
         return 0; // the loader may refuse it, and the game then shows black
     }

@@ -76,19 +76,14 @@ size_t read_save_file(uint8_t *buffer, size_t capacity)
 bool restore_saved_picture()
 {
     // The library's BMP loader writes past its bitmap on a damaged picture.
-    BITMAP *picture = eight_bit_picture_loadable(PICTURE_FILE, game.screen_w, game.screen_h)
-                          ? load_bmp(PICTURE_FILE, nullptr)
-                          : nullptr;
-    if (picture != nullptr && picture->w == game.screen_w && picture->h == game.screen_h &&
-        bitmap_color_depth(picture) == 8) {
-        destroy_bitmap(game.back_buffer);
-        game.back_buffer = picture;
-        return true;
+    BITMAP *picture = load_checked_picture(PICTURE_FILE, game.screen_w, game.screen_h,
+                                           EIGHT_BIT_PICTURE, nullptr);
+    if (picture == nullptr) {
+        return false;
     }
-    if (picture != nullptr) {
-        destroy_bitmap(picture);
-    }
-    return false;
+    destroy_bitmap(game.back_buffer);
+    game.back_buffer = picture;
+    return true;
 }
 
 bool saved_game_available()

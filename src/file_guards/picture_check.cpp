@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "file_guards/memory_packfile.h"
 #include "file_guards/whole_file.h"
 
 namespace
@@ -105,18 +106,34 @@ bool picture_bytes_loadable(const uint8_t *bytes, size_t size, int width, int he
     return false;
 }
 
-bool picture_loadable(const char *name, int width, int height)
+BITMAP *load_checked_picture_bytes(const uint8_t *bytes, size_t size, int width, int height,
+                                   PictureKind kind, RGB *palette)
 {
-    std::vector<uint8_t> bytes;
-    return read_whole_file(name, SIZE_LIMIT, bytes) &&
-           picture_bytes_loadable(bytes.data(), bytes.size(), width, height);
+    constexpr size_t BITS_AT = FILE_HEADER_BYTES + 14;
+    if (!picture_bytes_loadable(bytes, size, width, height) ||
+        (kind == EIGHT_BIT_PICTURE && get16(bytes + BITS_AT) != 8)) {
+        return nullptr;
+    }
+    PACKFILE *file = open_memory_reading(bytes, size);
+    if (file == nullptr) {
+        return nullptr;
+    }
+    BITMAP *picture = load_bmp_pf(file, palette);
+    pack_fclose(file);
+    if (picture != nullptr &&
+        (picture->w != width || picture->h != height || bitmap_color_depth(picture) != 8)) {
+        destroy_bitmap(picture);
+        return nullptr;
+    }
+    return picture;
 }
 
-bool eight_bit_picture_loadable(const char *name, int width, int height)
+BITMAP *load_checked_picture(const char *name, int width, int height, PictureKind kind,
+                             RGB *palette)
 {
     std::vector<uint8_t> bytes;
-    constexpr size_t BITS_AT = FILE_HEADER_BYTES + 14;
-    return read_whole_file(name, SIZE_LIMIT, bytes) && bytes.size() > BITS_AT + 1 &&
-           get16(bytes.data() + BITS_AT) == 8 &&
-           picture_bytes_loadable(bytes.data(), bytes.size(), width, height);
+    if (!read_whole_file(name, SIZE_LIMIT, bytes)) {
+        return nullptr;
+    }
+    return load_checked_picture_bytes(bytes.data(), bytes.size(), width, height, kind, palette);
 }

@@ -70,12 +70,6 @@ void finish_game()
     enter_high_score();
 }
 
-bool usable_picture(BITMAP *picture)
-{
-    return picture != nullptr && picture->w == game.screen_w && picture->h == game.screen_h &&
-           bitmap_color_depth(picture) == 8;
-}
-
 // Puts the victory picture in place of the back buffer and returns its
 // palette. A missing or unsuitable picture leaves the back buffer in place,
 // cleared, with a black palette.
@@ -84,18 +78,14 @@ void load_victory_picture(PALETTE palette)
     for (int n = 0; n < PAL_SIZE; ++n) {
         palette[n] = black_palette[n];
     }
-    // The library's BMP loader writes past its bitmap on a damaged picture.
-    BITMAP *picture = picture_loadable(VICTORY_PICTURE_FILE, game.screen_w, game.screen_h)
-                          ? load_bmp(VICTORY_PICTURE_FILE, palette)
-                          : nullptr;
-    if (usable_picture(picture)) {
+    // The library's BMP loader writes past its bitmap on a damaged picture;
+    // the back buffer must stay 320x240 in 8 bits.
+    BITMAP *picture = load_checked_picture(VICTORY_PICTURE_FILE, game.screen_w, game.screen_h,
+                                           ANY_PICTURE, palette);
+    if (picture != nullptr) {
         destroy_bitmap(game.back_buffer);
         game.back_buffer = picture;
         return;
-    }
-    // Guards the back buffer, which must stay 320x240 in 8 bits.
-    if (picture != nullptr) {
-        destroy_bitmap(picture);
     }
     for (int n = 0; n < PAL_SIZE; ++n) {
         palette[n] = black_palette[n];

@@ -66,15 +66,8 @@ void load_title_art(TitleMenu &menu)
         menu.palette[i] = black_palette[i];
     }
     // The library's BMP loader writes past its bitmap on a damaged picture.
-    menu.picture = picture_loadable("title.bmp", game.screen_w, game.screen_h)
-                       ? load_bitmap("title.bmp", menu.palette)
-                       : nullptr;
-    if (menu.picture != nullptr &&
-        (menu.picture->w != game.screen_w || menu.picture->h != game.screen_h ||
-         bitmap_color_depth(menu.picture) != 8)) {
-        destroy_bitmap(menu.picture);
-        menu.picture = nullptr;
-    }
+    menu.picture =
+        load_checked_picture("title.bmp", game.screen_w, game.screen_h, ANY_PICTURE, menu.palette);
     if (menu.picture == nullptr) {
         // A missing or damaged picture must not hide the menu: black behind
         // it, and the three entry colours kept well apart.

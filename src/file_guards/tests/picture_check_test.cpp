@@ -89,14 +89,32 @@ bool loadable(const std::string &bytes)
 const std::string END = std::string("\0\1", 2);
 const std::string END_OF_ROW = std::string("\0\0", 2);
 
+// Whether load_checked_picture gives a picture, destroying what it gives.
+bool loads(const char *name, int width, int height, PictureKind kind)
+{
+    PALETTE palette;
+    BITMAP *picture = load_checked_picture(name, width, height, kind, palette);
+    const bool loaded = picture != nullptr;
+    if (loaded) {
+        EXPECT_EQ(picture->w, width);
+        EXPECT_EQ(picture->h, height);
+        EXPECT_EQ(bitmap_color_depth(picture), 8);
+        destroy_bitmap(picture);
+    }
+    return loaded;
+}
+
 } // namespace
 
 TEST(PictureCheck, TheGamesOwnPicturesPass)
 {
-    EXPECT_TRUE(picture_loadable("title.bmp", W, H));
-    EXPECT_TRUE(picture_loadable("wongame.bmp", W, H));
-    EXPECT_FALSE(picture_loadable("title.bmp", W, H + 1)) << "a picture of another size";
-    EXPECT_FALSE(picture_loadable("no-such-picture.bmp", W, H));
+    for (PictureKind kind : {ANY_PICTURE, EIGHT_BIT_PICTURE}) {
+        SCOPED_TRACE(kind == ANY_PICTURE ? "any picture" : "8-bit pictures only");
+        EXPECT_TRUE(loads("title.bmp", W, H, kind));
+        EXPECT_TRUE(loads("wongame.bmp", W, H, kind));
+        EXPECT_FALSE(loads("title.bmp", W, H + 1, kind)) << "a picture of another size";
+        EXPECT_FALSE(loads("no-such-picture.bmp", W, H, kind));
+    }
 }
 
 TEST(PictureCheck, WhatPassesLoadsAsDrawn)
@@ -131,6 +149,25 @@ TEST(PictureCheck, WhatPassesLoadsAsDrawn)
             EXPECT_EQ(getpixel(picture, 199, 130), 130);
             EXPECT_EQ(getpixel(picture, 319, 239), 7);
         }
+        // Loaded from the checked bytes in memory, it is the same picture
+        // with the same colours; only an 8-bit file passes for the saved field.
+        PALETTE from_memory;
+        BITMAP *loaded =
+            load_checked_picture_bytes(reinterpret_cast<const uint8_t *>(c.bytes.data()),
+                                       c.bytes.size(), W, H, ANY_PICTURE, from_memory);
+        ASSERT_NE(loaded, nullptr);
+        for (int y = 0; y < H; ++y) {
+            for (int x = 0; x < W; ++x) {
+                ASSERT_EQ(getpixel(loaded, x, y), getpixel(picture, x, y)) << x << "," << y;
+            }
+        }
+        for (int i = 0; i < PAL_SIZE; ++i) {
+            ASSERT_EQ(from_memory[i].r, palette[i].r) << "colour " << i;
+            ASSERT_EQ(from_memory[i].g, palette[i].g) << "colour " << i;
+            ASSERT_EQ(from_memory[i].b, palette[i].b) << "colour " << i;
+        }
+        destroy_bitmap(loaded);
+        EXPECT_EQ(loads("made.bmp", W, H, EIGHT_BIT_PICTURE), c.bytes[28] == 8);
         destroy_bitmap(picture);
     }
 }
@@ -195,6 +232,10 @@ TEST(PictureCheck, OtherSizesKindsAndStrayRunsAreRefused)
     };
     for (const Case &c : cases) {
         EXPECT_FALSE(loadable(c.bytes)) << c.name;
+        EXPECT_EQ(load_checked_picture_bytes(reinterpret_cast<const uint8_t *>(c.bytes.data()),
+                                             c.bytes.size(), W, H, ANY_PICTURE, nullptr),
+                  nullptr)
+            << c.name << ": the loader was reached";
         keep_fixture("fuzz_picture", c.bytes);
     }
     EXPECT_TRUE(loadable(runs(all_rows + END))) << "the same rows, ended";

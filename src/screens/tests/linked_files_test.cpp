@@ -280,8 +280,12 @@ TEST_F(LinkedFiles, WritesGoThroughLinksAndKeepTheBitsOrLoseNothing)
                 EXPECT_TRUE(saved_game_bytes_valid(reinterpret_cast<const uint8_t *>(save.data()),
                                                    save.size()))
                     << "the saved game read through its link";
-                EXPECT_TRUE(eight_bit_picture_loadable("dump.scr", 320, 240))
-                    << "the picture read through its link";
+                BITMAP *picture =
+                    load_checked_picture("dump.scr", 320, 240, EIGHT_BIT_PICTURE, nullptr);
+                EXPECT_NE(picture, nullptr) << "the picture read through its link";
+                if (picture != nullptr) {
+                    destroy_bitmap(picture);
+                }
             }
         }
         if (c.action == Action::continue_game) {
