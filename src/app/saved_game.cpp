@@ -7,14 +7,15 @@
 
 #include <array>
 #include <cstdio>
-#include <fcntl.h>
+#include <functional>
 #include <initializer_list>
-#include <unistd.h>
+#include <vector>
 
 #include "app/game_state.h"
 #include "app/saved_game_bytes.h"
 #include "app/saved_game_check.h"
 #include "file_guards/file_replace.h"
+#include "file_guards/memory_packfile.h"
 #include "file_guards/picture_check.h"
 
 namespace
@@ -28,36 +29,26 @@ constexpr const char *PICTURE_FILE = "dump.scr";
 // whole one was.
 constexpr const char *TEMP_SUFFIX = ".tmp";
 
-bool sync_file(const char *name)
-{
-    int descriptor = open(name, O_RDONLY);
-    if (descriptor < 0) {
-        return false;
-    }
-    bool synced = fsync(descriptor) == 0;
-    return close(descriptor) == 0 && synced;
-}
-
-bool write_bytes(const char *name, const uint8_t *bytes, size_t size)
-{
-    FILE *file = std::fopen(name, "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    bool written = std::fwrite(bytes, 1, size, file) == size && std::fflush(file) == 0 &&
-                   fsync(fileno(file)) == 0;
-    return std::fclose(file) == 0 && written;
-}
-
-bool write_picture(const char *name)
+// The picture as the bytes of a BMP file, written whole with the game's file.
+bool encode_picture(std::vector<uint8_t> &bytes)
 {
     BITMAP *whole = create_sub_bitmap(game.back_buffer, 0, 0, game.screen_w, game.screen_h);
     if (whole == nullptr) {
         return false;
     }
-    bool written = save_bmp(name, whole, nullptr) == 0;
+    PACKFILE *file = open_memory_writing(bytes);
+    bool encoded = file != nullptr && save_bmp_pf(file, whole, nullptr) == 0;
+    if (file != nullptr) {
+        pack_fclose(file);
+    }
     destroy_bitmap(whole);
-    return written && sync_file(name);
+    return encoded;
+}
+
+// A writer of these bytes into a replacement's temporary.
+std::function<bool(FILE *)> bytes_writer(const uint8_t *bytes, size_t size)
+{
+    return [bytes, size](FILE *file) { return std::fwrite(bytes, 1, size, file) == size; };
 }
 
 } // namespace
@@ -101,6 +92,7 @@ void save_game()
 {
     std::array<uint8_t, SAVED_GAME_SIZE> bytes;
     encode_saved_game(bytes.data());
+    std::vector<uint8_t> picture_bytes;
     FileReplacement picture;
     FileReplacement save;
     // Both files are written whole, with their old bits, before either
@@ -108,9 +100,9 @@ void save_game()
     // interrupted write keeps the previous save. (Only a rename failing
     // between the two would pair the new picture with the old game.)
     if (begin_file_replacement(PICTURE_FILE, TEMP_SUFFIX, picture) &&
-        begin_file_replacement(SAVE_FILE, TEMP_SUFFIX, save) &&
-        write_picture(picture.temporary.c_str()) &&
-        write_bytes(save.temporary.c_str(), bytes.data(), bytes.size()) &&
+        begin_file_replacement(SAVE_FILE, TEMP_SUFFIX, save) && encode_picture(picture_bytes) &&
+        write_replacement(picture, bytes_writer(picture_bytes.data(), picture_bytes.size())) &&
+        write_replacement(save, bytes_writer(bytes.data(), bytes.size())) &&
         keep_target_mode(picture) && keep_target_mode(save) && put_replacement_in_place(picture) &&
         put_replacement_in_place(save)) {
         return;

@@ -85,12 +85,8 @@ void abandon_file_replacement(const FileReplacement &replacement)
     }
 }
 
-bool replace_file(const char *name, const char *suffix, const std::function<bool(FILE *)> &write)
+bool write_replacement(const FileReplacement &replacement, const std::function<bool(FILE *)> &write)
 {
-    FileReplacement replacement;
-    if (!begin_file_replacement(name, suffix, replacement)) {
-        return false;
-    }
     // "x" refuses to follow anything that still stands in the temporary's place.
     FILE *file = std::fopen(replacement.temporary.c_str(), "wx");
     if (file == nullptr) {
@@ -100,7 +96,22 @@ bool replace_file(const char *name, const char *suffix, const std::function<bool
     if (std::fclose(file) != 0) {
         written = false;
     }
-    if (!written || !keep_target_mode(replacement) || !put_replacement_in_place(replacement)) {
+    if (!written) {
+        unlink(replacement.temporary.c_str());
+    }
+    return written;
+}
+
+bool replace_file(const char *name, const char *suffix, const std::function<bool(FILE *)> &write)
+{
+    FileReplacement replacement;
+    if (!begin_file_replacement(name, suffix, replacement)) {
+        return false;
+    }
+    if (!write_replacement(replacement, write)) {
+        return false;
+    }
+    if (!keep_target_mode(replacement) || !put_replacement_in_place(replacement)) {
         abandon_file_replacement(replacement);
         return false;
     }

@@ -8,8 +8,8 @@
 #include <string>
 #include <sys/types.h>
 
-// One file being replaced. Made by begin_file_replacement; the caller writes
-// the temporary whole and synced, by its name, then calls the two steps below.
+// One file being replaced. Made by begin_file_replacement; the caller fills
+// the temporary with write_replacement, then calls the two steps below.
 struct FileReplacement {
     std::string target;    // the file the name stands for, its links followed
     std::string temporary; // the target's name and a suffix, in the target's folder
@@ -23,6 +23,12 @@ struct FileReplacement {
 // shared folder); when its folder is missing too, writing the temporary fails.
 // Returns false when the chain cannot be followed or the target is unreadable.
 bool begin_file_replacement(const char *name, const char *suffix, FileReplacement &replacement);
+
+// Makes the temporary (only where nothing stands in its place), fills it with
+// `write`, and flushes and syncs it. False on any failure; a temporary it
+// made is then removed, and one it could not make is left alone.
+bool write_replacement(const FileReplacement &replacement,
+                       const std::function<bool(FILE *)> &write);
 
 // Gives the written temporary the old target's permission bits; a new file
 // keeps the bits it was made with. Returns false when they cannot be set.

@@ -132,9 +132,9 @@ const PACKFILE_VTABLE READING = {reading_close, reading_getc, reading_ungetc,
                                  reading_read,  refuse_putc,  refuse_write,
                                  reading_seek,  reading_eof,  no_error};
 
-const PACKFILE_VTABLE WRITING = {writing_close, refuse_getc,   refuse_ungetc,
-                                 refuse_read,   writing_putc,  writing_write,
-                                 refuse_seek,   never_at_end,  no_error};
+const PACKFILE_VTABLE WRITING = {writing_close, refuse_getc,  refuse_ungetc,
+                                 refuse_read,   writing_putc, writing_write,
+                                 refuse_seek,   never_at_end, no_error};
 
 } // namespace
 
