@@ -8,6 +8,7 @@
 #include "desktop/display.h"
 #include "desktop/gamepad.h"
 #include "desktop/key_bindings.h"
+#include "desktop/settings_file.h"
 
 int main(int argc, char *argv[])
 {
@@ -18,9 +19,11 @@ int main(int argc, char *argv[])
         return 2;
     }
     if (options.help) {
+        std::string settings;
+        read_settings_text(settings);
         std::printf("%s\n%s\nKeys in play (the [keys] section of %s changes them):\n%s%s",
                     DISPLAY_USAGE, DISPLAY_HELP, SETTINGS_FILE,
-                    describe_key_bindings(read_key_settings()).c_str(), GAMEPAD_HELP);
+                    describe_key_bindings(read_key_settings(settings)).c_str(), GAMEPAD_HELP);
         return 0;
     }
     set_display_options(options);

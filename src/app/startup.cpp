@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 // After allegro.h, as it asks: the X-only call that names the window.
 #include <xalleg.h>
 
@@ -19,6 +20,7 @@
 #include "desktop/gamepad.h"
 #include "desktop/key_bindings.h"
 #include "desktop/picture_size.h"
+#include "desktop/settings_file.h"
 #include "file_guards/datafile_check.h"
 #include "screens/message_box.h"
 
@@ -36,7 +38,10 @@ void load_palette()
     }
 }
 
-void init_system()
+namespace
+{
+
+void start_desktop()
 {
     // The window gets its class when allegro_init creates it; the menu entry's
     // StartupWMClass names the same class, so a taskbar shows the game under its icon.
@@ -55,7 +60,10 @@ void init_system()
     if (install_timer() != 0) {
         exit_with_message("Error installing the timer", allegro_error);
     }
-    use_key_bindings(read_key_settings());
+    // Read once: the keys and the display each take their section.
+    std::string settings;
+    read_settings_text(settings);
+    use_key_bindings(read_key_settings(settings));
     install_gamepad();
     reserve_voices(8, 0);
     if (install_sound(DIGI_AUTODETECT, MIDI_NONE, "") != 0) {
@@ -63,9 +71,13 @@ void init_system()
     }
     game.screen_w = PICTURE_W;
     game.screen_h = PICTURE_H;
-    if (!open_display()) {
+    if (!open_display(settings)) {
         exit_with_message("Error setting graphics mode", allegro_error);
     }
+}
+
+void load_resources()
+{
     // A damaged datafile is refused before the library's loader sees it.
     game.font_data = datafile_loadable("font.dat") ? load_datafile("font.dat") : nullptr;
     if (game.font_data == nullptr || game.font_data[0].type != DAT_FONT) {
@@ -89,6 +101,19 @@ void init_system()
     show_palette(game.game_palette);
     load_sprites();
     load_sounds();
+}
+
+void begin_run()
+{
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     clear_saved_game();
+}
+
+} // namespace
+
+void init_system()
+{
+    start_desktop();
+    load_resources();
+    begin_run();
 }

@@ -2,7 +2,12 @@
 // screens' stores; a failure ends the process through exit_with_message.
 #pragma once
 
-// Called once, first thing in main_loop.
+// Called once, first thing in main_loop, in three steps: the desktop (the
+// library, keyboard, timer, the player's keys and pad, sound and the display's
+// mode, from the settings file read once), the game's resources (font, back
+// buffer, the stores of the pause box and the presentation, palette, sprites
+// and sounds), and what every run begins with (the random generator seeded
+// from the clock, no saved game).
 void init_system();
 
 // Reads the first 1024 bytes of "quasmoor.pal" into game_palette; ends the

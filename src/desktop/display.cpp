@@ -163,9 +163,9 @@ void set_display_options(const DisplayOptions &options)
     given_options = options;
 }
 
-bool open_display()
+bool open_display(const std::string &settings_text)
 {
-    chosen = apply_display_options(read_display_settings(), given_options);
+    chosen = apply_display_options(read_display_settings(settings_text), given_options);
     if (given_options.mode_given || given_options.scale != 0) {
         write_display_settings(chosen);
     }

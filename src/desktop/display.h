@@ -8,12 +8,13 @@
 // Called by main before start-up with the command line's options.
 void set_display_options(const DisplayOptions &options);
 
-// Called once by init_system after the library and the keyboard start: reads
-// the settings file, lets the options override it (and remembers them there
-// when any were given), sets the mode and installs the switch key. Enlarged,
-// the screen is true colour when the desktop is; at 1x it is 8-bit. False when
-// neither the chosen mode nor the 320x240 full-screen mode could be set.
-bool open_display();
+// Called once at start-up after the library and the keyboard start, with the
+// settings file's text: lets the options override the choice it keeps (and
+// remembers them there when any were given), sets the mode and installs the
+// switch key. Enlarged, the screen is true colour when the desktop is; at 1x
+// it is 8-bit. False when neither the chosen mode nor the 320x240 full-screen
+// mode could be set.
+bool open_display(const std::string &settings_text);
 
 // Called by the presentation wherever the game shows a picture, changes the
 // palette or waits for a key: sets the other mode once for each Alt+Enter or

@@ -94,12 +94,10 @@ int window_scale_fitting(int desktop_w, int desktop_h)
     return k;
 }
 
-DisplayChoice read_display_settings()
+DisplayChoice read_display_settings(const std::string &settings_text)
 {
     DisplayChoice choice;
-    std::string text;
-    read_settings_text(text);
-    begin_settings_reading(text);
+    begin_settings_reading(settings_text);
     const char *mode = get_config_string(SECTION, "mode", "");
     choice.windowed = std::strcmp(mode, "window") == 0;
     choice.scale = whole_number(get_config_string(SECTION, "scale", ""), MAX_SCALE_OPTION);

@@ -40,10 +40,11 @@ bool parse_display_options(int argc, const char *const argv[], DisplayOptions &o
 int full_screen_scale_fitting(int desktop_w, int desktop_h);
 int window_scale_fitting(int desktop_w, int desktop_h);
 
-// Reads the settings file through the library's configuration routines. A
-// missing, empty, overlong or damaged file, or a value out of range, gives
-// the defaults for that value (full screen, the largest scale).
-DisplayChoice read_display_settings();
+// The choice the settings file's text keeps (as read_settings_text gives it),
+// read through the library's configuration routines. A missing, empty,
+// overlong or damaged file, or a value out of range, gives the defaults for
+// that value (full screen, the largest scale).
+DisplayChoice read_display_settings(const std::string &settings_text);
 
 // The choice after the command line's options: each given option replaces
 // the remembered value.

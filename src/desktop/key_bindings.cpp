@@ -308,12 +308,10 @@ KeyBindings read_key_bindings(const std::string &settings_text, std::string &com
     return bindings;
 }
 
-KeyBindings read_key_settings()
+KeyBindings read_key_settings(const std::string &settings_text)
 {
-    std::string text;
-    read_settings_text(text);
     std::string complaints;
-    const KeyBindings bindings = read_key_bindings(text, complaints);
+    const KeyBindings bindings = read_key_bindings(settings_text, complaints);
     std::istringstream lines(complaints);
     std::string line;
     while (std::getline(lines, line)) {

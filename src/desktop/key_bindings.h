@@ -41,9 +41,9 @@ const char *key_name(int scancode);
 // in `complaints` saying why, so the game always stays playable.
 KeyBindings read_key_bindings(const std::string &settings_text, std::string &complaints);
 
-// The bindings the settings file gives; each complaint goes to standard
-// error as a line of its own.
-KeyBindings read_key_settings();
+// The bindings the settings file's text gives (as read_settings_text gives
+// it); each complaint goes to standard error as a line of its own.
+KeyBindings read_key_settings(const std::string &settings_text);
 
 // For --help: a line for each action, with its entry's name, its keys and
 // what it does.

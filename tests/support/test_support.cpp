@@ -14,6 +14,7 @@
 #include <allegro/internal/aintern.h>
 
 #include "app/game_state.h"
+#include "desktop/settings_file.h"
 #include "tests/support/scripted_keyboard.h"
 
 namespace
@@ -270,6 +271,13 @@ std::string read_file(const std::string &name)
     std::ostringstream contents;
     contents << in.rdbuf();
     return contents.str();
+}
+
+std::string settings_file_text()
+{
+    std::string text;
+    read_settings_text(text);
+    return text;
 }
 
 bool file_exists(const std::string &name)

@@ -69,6 +69,8 @@ void write_file(const std::string &name, const std::string &bytes);
 // contents. Otherwise nothing happens.
 void keep_fixture(const char *fuzz_target, const std::string &bytes);
 std::string read_file(const std::string &name);
+// The settings file's text as the game reads it at start-up (read_settings_text).
+std::string settings_file_text();
 bool file_exists(const std::string &name);
 
 // The library's retrace clock, `times` as fast from the start of the tests:

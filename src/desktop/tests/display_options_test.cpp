@@ -131,12 +131,12 @@ TEST(DisplayOptions, SettingsFileReadWithDefaultsForAnythingWrong)
     };
     for (const SettingsCase &c : cases) {
         write_file(SETTINGS_FILE, c.bytes);
-        DisplayChoice choice = read_display_settings();
+        DisplayChoice choice = read_display_settings(settings_file_text());
         EXPECT_EQ(choice.windowed, c.windowed) << c.name;
         EXPECT_EQ(choice.scale, c.scale) << c.name;
     }
     std::remove(SETTINGS_FILE);
-    DisplayChoice missing = read_display_settings();
+    DisplayChoice missing = read_display_settings(settings_file_text());
     EXPECT_FALSE(missing.windowed) << "missing file";
     EXPECT_EQ(missing.scale, 0) << "missing file";
 }
@@ -147,7 +147,7 @@ TEST(DisplayOptions, ReadingTheFileLeavesTheLibrarysOwnConfigurationInPlace)
     const std::string own = "[display]\nmode = own\n[sound]\nquality = 2\n";
     set_config_data(own.data(), static_cast<int>(own.size()));
     write_file(SETTINGS_FILE, "[display]\nmode = window\nscale = 2\n[sound]\nquality = 0\n");
-    const DisplayChoice choice = read_display_settings();
+    const DisplayChoice choice = read_display_settings(settings_file_text());
     EXPECT_TRUE(choice.windowed);
     EXPECT_STREQ(get_config_string("sound", "quality", ""), "2");
     EXPECT_STREQ(get_config_string("display", "mode", ""), "own");
@@ -176,7 +176,7 @@ TEST(DisplayOptions, OptionsOverrideTheFileAndAreWrittenBack)
         EXPECT_EQ(choice.windowed, r.windowed) << r.name;
         EXPECT_EQ(choice.scale, r.scale) << r.name;
         ASSERT_TRUE(write_display_settings(choice)) << r.name;
-        DisplayChoice read = read_display_settings();
+        DisplayChoice read = read_display_settings(settings_file_text());
         EXPECT_EQ(read.windowed, r.windowed) << r.name << ", read back";
         EXPECT_EQ(read.scale, r.scale) << r.name << ", read back";
         EXPECT_FALSE(file_exists(std::string(SETTINGS_FILE) + ".tmp")) << r.name;
@@ -197,7 +197,7 @@ TEST(DisplayOptions, TheSettingsFileKeptElsewhereStaysALinkWithItsBits)
     struct stat status;
     ASSERT_EQ(stat("shared-settings/quasmoor.cfg", &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
-    DisplayChoice read = read_display_settings();
+    DisplayChoice read = read_display_settings(settings_file_text());
     EXPECT_FALSE(read.windowed);
     EXPECT_EQ(read.scale, 3);
     std::remove(SETTINGS_FILE);

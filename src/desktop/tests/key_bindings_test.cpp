@@ -294,13 +294,13 @@ TEST(KeyBindings, ChosenKeysHoldTheirActionAndTheOldOnesNoLonger)
 TEST(KeyBindings, TheSettingsFileIsReadFromTheWorkingFolder)
 {
     write_file(SETTINGS_FILE, "[display]\nmode = window\n[keys]\npause = ENTER\n");
-    const KeyBindings chosen = read_key_settings();
+    const KeyBindings chosen = read_key_settings(settings_file_text());
     EXPECT_EQ(keys_of(chosen, ACTION_PAUSE), std::vector<int>{KEY_ENTER});
     // Far larger than a settings file: not one, the defaults.
     write_file(SETTINGS_FILE, "[keys]\npause = ENTER\n" + std::string(5000, '#'));
-    EXPECT_EQ(keys_of(read_key_settings(), ACTION_PAUSE), PAUSE);
+    EXPECT_EQ(keys_of(read_key_settings(settings_file_text()), ACTION_PAUSE), PAUSE);
     std::remove(SETTINGS_FILE);
-    EXPECT_EQ(read_key_settings(), default_key_bindings());
+    EXPECT_EQ(read_key_settings(settings_file_text()), default_key_bindings());
 }
 
 // The library reads its sound and joystick set-up from its own configuration
@@ -326,7 +326,7 @@ TEST(KeyBindings, EveryComplaintIsSaidOnStandardError)
     const int said = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ASSERT_GE(said, 0);
     dup2(said, 2);
-    const KeyBindings bindings = read_key_settings();
+    const KeyBindings bindings = read_key_settings(settings_file_text());
     std::fflush(stderr);
     dup2(kept_stderr, 2);
     close(kept_stderr);
