@@ -63,7 +63,7 @@ int reading_seek(void *userdata, int offset)
 int reading_eof(void *userdata)
 {
     auto *in = static_cast<MemoryReading *>(userdata);
-    return in->position >= in->size ? 1 : 0;
+    return in->position >= in->size;
 }
 
 int no_error(void *)

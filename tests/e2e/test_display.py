@@ -226,6 +226,15 @@ class Display(unittest.TestCase):
         for option in ('--window', '--fullscreen', '--scale N', 'Alt+Enter', 'F11',
                        'quasmoor.cfg'):
             self.assertIn(option, stdout)
+        # The keys listed are those the settings file chooses.
+        game = self.start('help with keys', ['--help'],
+                          files={'quasmoor.cfg': b'[keys]\nfire = LCONTROL\n'})
+        self.assertEqual(game.wait_exit(), 0)
+        stdout, _ = game.output()
+        fire = [line for line in stdout.splitlines() if line.lstrip().startswith('fire')]
+        self.assertEqual(len(fire), 1, stdout)
+        self.assertIn('LCONTROL', fire[0])
+        self.assertNotIn('SPACE', fire[0])
 
     def test_damaged_settings_file_gives_the_defaults(self):
         damaged = [
@@ -502,6 +511,17 @@ class Display(unittest.TestCase):
         game.wait_for(field.playing, 'play after the pause')
         time.sleep(1.0)
         self.assertIsNone(field.pause_box(game.capture()), 'paused again with the focus back')
+        # The box answers a loss of the keyboard while it stands: once closed,
+        # it does not open again for it.
+        game.hold_until('p', field.pause_box, 'the pause box after P')
+        focus(root_window())
+        time.sleep(0.5)
+        focus(the_mode()[1])
+        screens.press_until(game, 'space', lambda s: not field.pause_box(s), 'the pause box')
+        game.wait_for(field.playing, 'play after the second pause')
+        time.sleep(1.0)
+        self.assertIsNone(field.pause_box(game.capture()),
+                          'paused again for a focus lost while paused')
 
 
 def os_exists(game, name):

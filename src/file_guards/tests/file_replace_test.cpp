@@ -165,4 +165,25 @@ TEST(FileReplace, AnAbandonedReplacementLeavesTheFileAsItWas)
     fs::remove_all("far");
 }
 
+// Each step that can fail leaves the old file and no temporary behind: the
+// write itself, and the rename over a target that cannot take it (a folder).
+TEST(FileReplace, AFailedStepLeavesNoTemporary)
+{
+    write_file("kept", "old");
+    EXPECT_FALSE(replace_file("kept", ".part", [](FILE *file) {
+        std::fputs("half", file);
+        return false;
+    }));
+    EXPECT_FALSE(file_exists("kept.part")) << "the write failed";
+    EXPECT_EQ(read_file("kept"), "old");
+    std::remove("kept");
+
+    fs::create_directories("a-folder");
+    EXPECT_FALSE(
+        replace_file("a-folder", ".part", [](FILE *file) { return std::fputs("new", file) >= 0; }));
+    EXPECT_FALSE(file_exists("a-folder.part")) << "the rename failed";
+    EXPECT_TRUE(fs::is_directory("a-folder"));
+    fs::remove_all("a-folder");
+}
+
 } // namespace

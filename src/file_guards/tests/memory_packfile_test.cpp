@@ -21,18 +21,24 @@ TEST(MemoryPackfile, ReadingStopsAtTheLastByte)
 {
     PACKFILE *file = open_memory_reading(BYTES.data(), BYTES.size());
     ASSERT_NE(file, nullptr);
+    EXPECT_EQ(pack_ungetc('x', file), EOF) << "nothing to put back before the first byte";
+    std::array<uint8_t, 16> rest{};
+    EXPECT_EQ(pack_fread(rest.data(), 0, file), 0);
+    EXPECT_EQ(pack_fread(rest.data(), -1, file), 0);
+    EXPECT_EQ(pack_fseek(file, 0), 0);
+    EXPECT_EQ(pack_fwrite(BYTES.data(), 2, file), 0) << "a reading stream writes nothing";
     EXPECT_EQ(pack_getc(file), 'B');
     EXPECT_EQ(pack_ungetc('B', file), 'B');
     EXPECT_EQ(pack_getc(file), 'B') << "a byte put back is read again";
     EXPECT_EQ(pack_igetw(file), 'M' | 1 << 8);
     EXPECT_EQ(pack_fseek(file, 2), 0);
     EXPECT_FALSE(pack_feof(file));
-    std::array<uint8_t, 16> rest{};
     EXPECT_EQ(pack_fread(rest.data(), rest.size(), file), 1) << "only the last byte is left";
     EXPECT_EQ(rest[0], 4);
     EXPECT_TRUE(pack_feof(file));
     EXPECT_EQ(pack_getc(file), EOF);
     EXPECT_EQ(pack_fread(rest.data(), rest.size(), file), 0);
+    EXPECT_EQ(pack_ferror(file), 0) << "the end of the bytes is no error";
     EXPECT_EQ(pack_fclose(file), 0);
 
     file = open_memory_reading(BYTES.data(), BYTES.size());
@@ -49,6 +55,19 @@ TEST(MemoryPackfile, ReadingStopsAtTheLastByte)
     EXPECT_EQ(pack_getc(file), 4) << "the byte put back is the buffer's own";
     EXPECT_EQ(pack_putc('x', file), EOF) << "a reading stream writes nothing";
     pack_fclose(file);
+}
+
+TEST(MemoryPackfile, WritingAppendsWhatIsWritten)
+{
+    std::vector<uint8_t> bytes;
+    PACKFILE *file = open_memory_writing(bytes);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(pack_putc('B', file), 'B');
+    EXPECT_EQ(pack_fwrite(BYTES.data() + 1, 3, file), 3);
+    EXPECT_EQ(pack_fwrite(BYTES.data(), 0, file), 0);
+    EXPECT_EQ(pack_fwrite(BYTES.data(), -1, file), 0);
+    EXPECT_EQ(pack_fclose(file), 0);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{'B', 'M', 1, 2}));
 }
 
 TEST(MemoryPackfile, APictureWrittenIntoMemoryIsTheFileOnDisk)
@@ -69,7 +88,13 @@ TEST(MemoryPackfile, APictureWrittenIntoMemoryIsTheFileOnDisk)
     PACKFILE *file = open_memory_writing(bytes);
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(pack_getc(file), EOF) << "a writing stream reads nothing";
+    EXPECT_EQ(pack_ungetc('x', file), EOF);
+    std::array<uint8_t, 4> none{};
+    EXPECT_EQ(pack_fread(none.data(), none.size(), file), 0);
+    EXPECT_NE(pack_fseek(file, 1), 0);
     EXPECT_EQ(save_bmp_pf(file, picture, palette), 0);
+    EXPECT_FALSE(pack_feof(file));
+    EXPECT_EQ(pack_ferror(file), 0);
     EXPECT_EQ(pack_fclose(file), 0);
     ASSERT_EQ(save_bmp("on_disk.bmp", picture, palette), 0);
     const std::string on_disk = read_file("on_disk.bmp");

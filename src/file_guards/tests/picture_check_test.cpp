@@ -6,6 +6,8 @@
 
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "file_guards/picture_check.h"
 #include "tests/support/test_support.h"
@@ -80,10 +82,12 @@ std::string run_rows()
     return runs + std::string("\0\1", 2);
 }
 
+// Checked from a copy of exactly their size, so that a look past the end is
+// a read past the buffer, which the sanitizer build stops on.
 bool loadable(const std::string &bytes)
 {
-    return picture_bytes_loadable(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), W,
-                                  H);
+    const std::vector<uint8_t> exact(bytes.begin(), bytes.end());
+    return picture_bytes_loadable(exact.data(), exact.size(), W, H);
 }
 
 const std::string END = std::string("\0\1", 2);
@@ -226,6 +230,22 @@ TEST(PictureCheck, OtherSizesKindsAndStrayRunsAreRefused)
         {"skip cut short at the end", runs(std::string("\0\2", 2) + char(5))},
         {"skip past the top", runs(std::string("\0\2", 2) + '\0' + char(240) + END)},
         {"rows past the top", runs(all_rows + row_of_runs + END)},
+        {"literal stretch past the top",
+         runs(all_rows + std::string(1, '\0') + '\3' + "abc" + '\0' + END)},
+        {"run-length codes of 4 bits",
+         [] {
+             Header h;
+             h.bits = 4;
+             h.compression = 2;
+             return bmp(h, run_rows());
+         }()},
+        {"run-length codes of 24 bits",
+         [] {
+             Header h;
+             h.bits = 24;
+             h.compression = 1;
+             return bmp(h, run_rows());
+         }()},
         {"no end mark", runs(all_rows)},
         {"stored top-down, which the loader cannot read", with(top_down, plain_rows(8))},
         {"run-length stored top-down", bmp(top_down_runs, run_rows())},
@@ -239,6 +259,62 @@ TEST(PictureCheck, OtherSizesKindsAndStrayRunsAreRefused)
         keep_fixture("fuzz_picture", c.bytes);
     }
     EXPECT_TRUE(loadable(runs(all_rows + END))) << "the same rows, ended";
+}
+
+// The check judges a picture by the size asked, down to one pixel; a picture
+// of no pixels at all is never one.
+// Every code of the run-length stream in one picture the loader reads: a run
+// of one pixel, a literal stretch of odd length with its pad byte, a skip to
+// exactly the row's end, a skip up the picture, and a run on the top row.
+TEST(PictureCheck, EveryRunLengthCodePassesAndLoadsAsDrawn)
+{
+    Header run_length;
+    run_length.compression = 1;
+    const std::string stream = std::string("\1\x09", 2) +                  // x 0: one pixel of 9
+                               std::string("\0\3\x0a\x0b\x0c\0", 6) +      // x 1..3, padded
+                               std::string("\0\2", 2) + char(255) + '\0' + // to x 259
+                               std::string("\0\2", 2) + char(61) + '\0' +  // to x 320
+                               END_OF_ROW +                                // row 1
+                               std::string("\0\2", 2) + '\0' + char(238) + // up to row 239
+                               std::string(1, char(200)) + '\x0d' + END;   // the top row
+    const std::string picture_bytes = bmp(run_length, stream);
+    ASSERT_TRUE(loadable(picture_bytes));
+    BITMAP *picture =
+        load_checked_picture_bytes(reinterpret_cast<const uint8_t *>(picture_bytes.data()),
+                                   picture_bytes.size(), W, H, EIGHT_BIT_PICTURE, nullptr);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(getpixel(picture, 0, H - 1), 9);
+    EXPECT_EQ(getpixel(picture, 1, H - 1), 10);
+    EXPECT_EQ(getpixel(picture, 3, H - 1), 12);
+    EXPECT_EQ(getpixel(picture, 0, 0), 13);
+    EXPECT_EQ(getpixel(picture, 199, 0), 13);
+    destroy_bitmap(picture);
+}
+
+TEST(PictureCheck, TheSmallestPictures)
+{
+    Header one_pixel;
+    one_pixel.width = 1;
+    one_pixel.height = 1;
+    const std::string dot = bmp(one_pixel, std::string(4, '\5'));
+    const auto *dot_bytes = reinterpret_cast<const uint8_t *>(dot.data());
+    EXPECT_TRUE(picture_bytes_loadable(dot_bytes, dot.size(), 1, 1));
+    EXPECT_FALSE(picture_bytes_loadable(dot_bytes, dot.size(), 1, 2));
+    EXPECT_FALSE(picture_bytes_loadable(dot_bytes, dot.size(), 2, 1));
+    BITMAP *picture =
+        load_checked_picture_bytes(dot_bytes, dot.size(), 1, 1, EIGHT_BIT_PICTURE, nullptr);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(getpixel(picture, 0, 0), 5);
+    destroy_bitmap(picture);
+    for (const auto &[w, h] : {std::pair{0, 0}, std::pair{0, 1}, std::pair{1, 0}}) {
+        Header empty;
+        empty.width = w;
+        empty.height = h;
+        const std::string none = bmp(empty, std::string(4, '\5'));
+        EXPECT_FALSE(picture_bytes_loadable(reinterpret_cast<const uint8_t *>(none.data()),
+                                            none.size(), w, h))
+            << w << "x" << h;
+    }
 }
 
 TEST(PictureCheck, EveryTruncationIsRefused)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/game_state.h"
+#include "app/present.h"
 #include "app/saved_game.h"
 #include "app/saved_game_bytes.h"
 #include "app/sounds.h"
@@ -179,6 +180,11 @@ TEST(ShipControl, PHeldOpensThePauseBoxAtEveryFrame)
         frame += getpixel(b, 129, 97) == BACKGROUND && getpixel(b, 191, 123) == BACKGROUND
                      ? "outside"
                      : "";
+        // Its sides, at mid-height: centred on the screen, 59 pixels wide.
+        frame += getpixel(b, 130, 110) == BACKGROUND && getpixel(b, 131, 110) == 36 &&
+                         getpixel(b, 189, 110) == 36 && getpixel(b, 190, 110) == BACKGROUND
+                     ? " sides"
+                     : "";
         seen.push_back(frame);
     });
     hold_only({KEY_P});
@@ -193,7 +199,7 @@ TEST(ShipControl, PHeldOpensThePauseBoxAtEveryFrame)
 
     ASSERT_EQ(seen.size(), 2u);
     for (const std::string &s : seen) {
-        EXPECT_EQ(s, "frame inner fill text outside");
+        EXPECT_EQ(s, "frame inner fill text outside sides");
     }
     EXPECT_EQ(keys_left(), 0);
     EXPECT_EQ(first_difference(game.back_buffer, before.get()), "");
@@ -204,8 +210,17 @@ TEST(ShipControl, EscapeSavesOncePerPressAndLeavesForTheMenu)
 {
     place_ship(100);
     write_file("game.sav", "");
+    show_palette(game.game_palette);
     hold_only({KEY_ESC, KEY_RIGHT});
     handle_input();
+    // The field fades out before the menu comes.
+    PALETTE shown;
+    get_palette(shown);
+    int lit = 0;
+    for (const RGB &colour : shown) {
+        lit += colour.r + colour.g + colour.b > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(lit, 0) << "colours still lit after leaving";
     EXPECT_EQ(game.level_over, FLAG_TRUE);
     EXPECT_EQ(game.quit_to_menu, FLAG_TRUE);
     EXPECT_EQ(game.escape_latch, FLAG_TRUE);
