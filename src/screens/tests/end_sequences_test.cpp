@@ -23,6 +23,34 @@
 const testing::Environment *const fast_retrace =
     testing::AddGlobalTestEnvironment(new FastRetrace(8));
 
+// The binary is linked with --wrap=set_palette: while recording, each palette
+// sent is noted with the number of pictures the screen had been sent before.
+extern "C" void __real_set_palette(const RGB *palette);
+
+namespace
+{
+
+struct SentPalette {
+    size_t frames_before;
+    bool lit; // any colour but black
+};
+std::vector<SentPalette> palettes_sent;
+bool recording_palettes = false;
+
+} // namespace
+
+extern "C" void __wrap_set_palette(const RGB *palette)
+{
+    if (recording_palettes) {
+        bool lit = false;
+        for (int n = 0; n < PAL_SIZE; ++n) {
+            lit = lit || palette[n].r != 0 || palette[n].g != 0 || palette[n].b != 0;
+        }
+        palettes_sent.push_back({recorded_frames().size(), lit});
+    }
+    __real_set_palette(palette);
+}
+
 namespace
 {
 
@@ -305,6 +333,58 @@ TEST_F(EndSequences, VictoryTellsItsStoryOverThePictureWhichBecomesTheBackBuffer
     EXPECT_EQ(rgb_text(page.palette[255]), "63,63,63") << "text white";
     EXPECT_NE(game.back_buffer, old_back_buffer) << "the picture did not become the back buffer";
     EXPECT_EQ(game.level, 11);
+    expect_game_finished("victory");
+}
+
+// The page is on the screen whole before its fade in begins, and after its
+// key it fades out, palette by palette, before the table comes.
+TEST_F(EndSequences, VictoryShowsItsWholePageThenFadesInAndAfterItsKeyFadesOut)
+{
+    PALETTE picture_palette;
+    write_victory_picture(picture_palette);
+    BITMAP *picture = load_bmp(VICTORY_PICTURE_FILE, nullptr);
+    ASSERT_NE(picture, nullptr);
+    BITMAP *expected = victory_page(picture);
+    destroy_bitmap(picture);
+    game.level = 11;
+    watch_page();
+    size_t frames_at_key = 0;
+    size_t palettes_at_key = 0;
+    set_readkey_probe([&] {
+        if (frames_at_key == 0) {
+            frames_at_key = recorded_frames().size();
+            palettes_at_key = palettes_sent.size();
+        }
+    });
+    palettes_sent.clear();
+    recording_palettes = true;
+    start_recording_frames();
+    show_victory();
+    stop_recording_frames();
+    recording_palettes = false;
+    clear_key_probes();
+
+    const std::vector<RecordedFrame> &frames = recorded_frames();
+    ASSERT_GE(frames_at_key, 1u) << "nothing shown before the key";
+    int differing = 0;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            differing += frames[0].at(x, y) != getpixel(expected, x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "the first picture shown is not the whole page";
+    // Sent after the key and before the table's first picture: the fade
+    // out's steps, from the page's own colours down to black.
+    int lit = 0;
+    int dark = 0;
+    for (size_t n = palettes_at_key; n < palettes_sent.size(); ++n) {
+        if (palettes_sent[n].frames_before == frames_at_key) {
+            (palettes_sent[n].lit ? lit : dark) += 1;
+        }
+    }
+    EXPECT_GE(lit, 1) << "no fade out after the key";
+    EXPECT_GE(dark, 1) << "not faded to black";
+    destroy_bitmap(expected);
     expect_game_finished("victory");
 }
 

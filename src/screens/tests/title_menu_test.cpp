@@ -15,6 +15,7 @@
 #include "app/saved_game.h"
 #include "app/saved_game_bytes.h"
 #include "screens/title_menu.h"
+#include "tests/support/frame_recorder.h"
 #include "tests/support/key_probe.h"
 #include "tests/support/pad_steps.h"
 #include "tests/support/test_support.h"
@@ -347,6 +348,36 @@ TEST(TitleMenu, KeySequences)
         }
         EXPECT_EQ(left, c.outcome == Outcome::high_scores ? 1 : 0) << "keys left unread";
     }
+}
+
+// The menu fades in over its whole picture: the first picture it puts on the
+// screen, before any key, is the backdrop with every entry drawn, exactly as
+// the picture it then waits on.
+TEST(TitleMenu, FadesInOverTheWholeMenu)
+{
+    set_up_save(SaveFile::none);
+    arrive_at_menu();
+    PALETTE picture;
+    expect_backdrop(picture);
+    start_recording_frames();
+    run_menu({KEY_ENTER}, Outcome::new_game);
+    stop_recording_frames();
+    const std::vector<RecordedFrame> &frames = recorded_frames();
+    ASSERT_GE(frames.size(), 2u);
+    const RecordedFrame &first = frames.front();
+    const RecordedFrame &waited_on = frames[1];
+    ASSERT_EQ(first.w, 320);
+    ASSERT_EQ(waited_on.w, 320);
+    int differing = 0;
+    int entry_pixels = 0;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            differing += first.at(x, y) != waited_on.at(x, y) ? 1 : 0;
+            entry_pixels += in_text_band(y) && first.at(x, y) != getpixel(backdrop, x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "the picture faded in is not the menu";
+    EXPECT_GT(entry_pixels, 0) << "no entries on the picture faded in";
 }
 
 // Each setting is swept from its default past its highest value and back down
