@@ -486,6 +486,19 @@ TEST_F(SavedGame, AFailedOrInterruptedSaveKeepsThePreviousOne)
     }
 }
 
+// A save whose files are written but cannot be put in place (here the game's
+// file is a folder) leaves no temporary behind.
+TEST_F(SavedGame, ASaveThatCannotBePutInPlaceLeavesNoTemporary)
+{
+    set_up_game_in_progress();
+    std::remove("game.sav");
+    ASSERT_EQ(mkdir("game.sav", 0755), 0);
+    save_game();
+    EXPECT_FALSE(file_exists("game.sav.tmp"));
+    EXPECT_FALSE(file_exists("dump.scr.tmp"));
+    rmdir("game.sav");
+}
+
 TEST_F(SavedGame, WithoutItsPictureTheGameComesBackOnTheLevelsFixedPicture)
 {
     auto write_bmp = [](int depth, int w, int h) {

@@ -356,6 +356,8 @@ TEST_F(EndSequences, VictoryShowsItsWholePageThenFadesInAndAfterItsKeyFadesOut)
             palettes_at_key = palettes_sent.size();
         }
     });
+    // Play's colours were on the screen: the page must not show in them.
+    set_palette(game.game_palette);
     palettes_sent.clear();
     recording_palettes = true;
     start_recording_frames();
@@ -373,6 +375,13 @@ TEST_F(EndSequences, VictoryShowsItsWholePageThenFadesInAndAfterItsKeyFadesOut)
         }
     }
     EXPECT_EQ(differing, 0) << "the first picture shown is not the whole page";
+    bool dark_when_shown = false;
+    for (const SentPalette &sent : palettes_sent) {
+        if (sent.frames_before == 0) {
+            dark_when_shown = !sent.lit;
+        }
+    }
+    EXPECT_TRUE(dark_when_shown) << "the page was first shown in other colours than black";
     // Sent after the key and before the table's first picture: the fade
     // out's steps, from the page's own colours down to black.
     int lit = 0;

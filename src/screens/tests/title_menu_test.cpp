@@ -24,6 +24,30 @@
 const testing::Environment *const fast_retrace =
     testing::AddGlobalTestEnvironment(new FastRetrace(8));
 
+// The binary is linked with --wrap=set_palette: while watched, whether the
+// last palette sent before the screen's first picture was black.
+extern "C" void __real_set_palette(const RGB *palette);
+
+namespace
+{
+
+bool watching_palettes = false;
+bool black_before_first_picture = false;
+
+} // namespace
+
+extern "C" void __wrap_set_palette(const RGB *palette)
+{
+    if (watching_palettes && recorded_frames().empty()) {
+        black_before_first_picture = true;
+        for (int n = 0; n < PAL_SIZE; ++n) {
+            black_before_first_picture = black_before_first_picture && palette[n].r == 0 &&
+                                         palette[n].g == 0 && palette[n].b == 0;
+        }
+    }
+    __real_set_palette(palette);
+}
+
 namespace
 {
 
@@ -351,17 +375,23 @@ TEST(TitleMenu, KeySequences)
 }
 
 // The menu fades in over its whole picture: the first picture it puts on the
-// screen, before any key, is the backdrop with every entry drawn, exactly as
-// the picture it then waits on.
+// screen, before any key and in black, is the backdrop with every entry
+// drawn, exactly as the picture it then waits on.
 TEST(TitleMenu, FadesInOverTheWholeMenu)
 {
     set_up_save(SaveFile::none);
     arrive_at_menu();
     PALETTE picture;
     expect_backdrop(picture);
+    // Start-up leaves play's colours on the screen: the menu must not show in them.
+    set_palette(game.game_palette);
+    black_before_first_picture = false;
+    watching_palettes = true;
     start_recording_frames();
     run_menu({KEY_ENTER}, Outcome::new_game);
     stop_recording_frames();
+    watching_palettes = false;
+    EXPECT_TRUE(black_before_first_picture) << "the menu was first shown in other colours";
     const std::vector<RecordedFrame> &frames = recorded_frames();
     ASSERT_GE(frames.size(), 2u);
     const RecordedFrame &first = frames.front();
