@@ -45,7 +45,7 @@ struct Shot {
 };
 
 // One background star, placed by init_starfield (play/starfield.cpp) at each
-// level start. Not saved.
+// level start and each "Continue Game". Not saved.
 struct Star {
     float x;
     float y;
@@ -112,8 +112,8 @@ struct GameState {
                                // formation's turn at each side
     int32_t formation_drop;    // flag: this march step reached a side; set at each march step.
                                // Not saved
-    uint32_t frame_counter;    // frames since level start: 1 at start_level, counted up by the
-                               // formation's turn. Not saved
+    uint32_t frame_counter;    // frames since level start: 1 at start_level and load_saved_game,
+                               // counted up by the formation's turn. Not saved
     int32_t fire_sound_toggle; // flag: which copy of the aliens' fire sound plays next; flipped
                                // at each alien shot, never reset. Not saved
     std::array<Enemy, MAX_ENEMIES> enemies; // members 1..rows*columns, row by row; entry 0 and
@@ -124,8 +124,8 @@ struct GameState {
                              // start_level, moved by the arrow keys (play/ship_control.cpp)
     int32_t player_y;        // top edge, the ship's line at the bottom of the screen; saved.
                              // Placed by start_level
-    int32_t player_w;        // SHIP_W, by start_level. Not saved
-    int32_t player_h;        // SHIP_H, by start_level. Not saved
+    int32_t player_w;        // SHIP_W, by start_level and load_saved_game. Not saved
+    int32_t player_h;        // SHIP_H, by start_level and load_saved_game. Not saved
     int32_t player_frame;    // ship sprite: slot player_frame + 1; saved. 0 at start_level,
                              // then from the ship's column at each formation turn
     int32_t shots_in_flight; // 0 or 1, the shot is player_shots[1]; saved. Set by SPACE,
@@ -137,7 +137,8 @@ struct GameState {
     int32_t escape_latch; // flag: ESC was down at the previous frame (play/ship_control.cpp).
                           // Not saved
 
-    // Starfield: entries 1..150, placed at each level start. Not saved.
+    // Starfield: entries 1..150, placed at each level start and "Continue Game".
+    // Not saved.
     std::array<Star, STAR_COUNT + 1> stars;
 };
 

@@ -6,12 +6,17 @@
 #include <cstdint>
 
 // Called by ESC during play: writes both files, each through a temporary file
-// renamed into place, so a failed save keeps the previous one whole.
-void save_game();
+// renamed into place, so a failed save keeps the previous one whole. Returns
+// 0 when saved, otherwise the error that stopped it (for
+// write_failure_reason).
+int save_game();
+
+// The few words that say why a save failed, from save_game's error.
+const char *save_failure_reason(int error);
 
 // Called at start-up, game over, victory and "Exit to OS": leaves both files
-// existing and empty.
-void clear_saved_game();
+// existing and empty. Only plain files are emptied; returns whether both are.
+bool clear_saved_game();
 
 // Called by the title menu for "Continue Game": true exactly when "game.sav"
 // holds a whole saved game that load_saved_game would accept. Creates an empty
@@ -27,3 +32,7 @@ size_t read_save_file(uint8_t *buffer, size_t capacity);
 // buffer and returns true; returns false, leaving the back buffer as it was,
 // when the picture is missing or not an 8-bit picture of the screen's size.
 bool restore_saved_picture();
+
+// Called at start-up: removes the saved game's temporaries left more than a
+// day ago by a save that was cut off.
+void remove_stale_saved_game_temporaries();

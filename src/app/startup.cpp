@@ -22,11 +22,43 @@
 #include "desktop/picture_size.h"
 #include "desktop/settings_file.h"
 #include "file_guards/datafile_check.h"
+#include "file_guards/file_replace.h"
+#include "file_guards/plain_file.h"
+#include "screens/high_score_file.h"
 #include "screens/message_box.h"
+
+namespace
+{
+
+// A palette file is 1024 bytes; the game reads no more of a larger one.
+constexpr size_t PALETTE_FILE_LIMIT = size_t{1} << 20;
+
+// Said once, on standard error, when the game's folder takes no new file:
+// nothing the player does will be kept, and the game still plays.
+void report_unwritable_folder()
+{
+    const int error = folder_write_error(".");
+    if (error != 0) {
+        std::fprintf(stderr,
+                     "Quasmoor: nothing can be written in this folder (%s): no high score, "
+                     "setting or saved game will be kept.\n",
+                     write_failure_reason(error));
+    }
+}
+
+// Temporaries more than a day old were left by writes that were cut off.
+void remove_stale_temporaries_of_files()
+{
+    remove_stale_temporaries(SETTINGS_FILE, SETTINGS_TEMP_SUFFIX);
+    remove_stale_temporaries(HIGH_SCORE_FILE, HIGH_SCORE_TEMP_SUFFIX);
+    remove_stale_saved_game_temporaries();
+}
+
+} // namespace
 
 void load_palette()
 {
-    FILE *file = std::fopen("quasmoor.pal", "rb");
+    FILE *file = open_plain_stream("quasmoor.pal", PALETTE_FILE_LIMIT);
     if (file == nullptr) {
         exit_with_message("Error loading palette from quasmoor.pal", allegro_error);
     }
@@ -106,6 +138,8 @@ void load_resources()
 void begin_run()
 {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    report_unwritable_folder();
+    remove_stale_temporaries_of_files();
     clear_saved_game();
 }
 

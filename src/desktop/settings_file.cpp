@@ -14,6 +14,7 @@
 #include "file_guards/whole_file.h"
 
 const char *const SETTINGS_FILE = "quasmoor.cfg";
+const char *const SETTINGS_TEMP_SUFFIX = ".tmp";
 
 namespace
 {
@@ -132,7 +133,7 @@ bool write_settings_section(const char *section, const std::string &body)
     }
     const std::string text = replace_settings_section(old_text, section, body);
     // As the player's other files: through their links, keeping their bits.
-    return replace_file(SETTINGS_FILE, ".tmp", [&text](FILE *file) {
+    return replace_file(SETTINGS_FILE, SETTINGS_TEMP_SUFFIX, [&text](FILE *file) {
         return std::fwrite(text.data(), 1, text.size(), file) == text.size();
     });
 }

@@ -8,6 +8,9 @@
 #include <string>
 
 extern const char *const SETTINGS_FILE;
+// The new file is written beside the old one under this suffix and a unique
+// ending, then renamed over it.
+extern const char *const SETTINGS_TEMP_SUFFIX;
 
 // Reads the file's text into `text`. A missing file reads as empty. False when
 // the file is there but cannot be read whole, or is far larger than a settings

@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <vector>
 
-// True when the file could be opened and held no more than `limit` bytes;
-// `bytes` then holds all of it.
+#include "file_guards/plain_file.h"
+
+// True when the file is a plain file that could be opened and held no more
+// than `limit` bytes; `bytes` then holds all of it. Otherwise errno says why
+// (ENOENT for a missing file).
 inline bool read_whole_file(const char *name, size_t limit, std::vector<uint8_t> &bytes)
 {
     bytes.clear();
-    FILE *file = std::fopen(name, "rb");
+    FILE *file = open_plain_stream(name, limit);
     if (file == nullptr) {
         return false;
     }

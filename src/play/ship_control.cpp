@@ -4,12 +4,16 @@
 // gamepad do the same (app/play_input.h).
 #include "play/ship_control.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "app/game_state.h"
 #include "app/play_input.h"
 #include "app/play_limits.h"
 #include "app/present.h"
 #include "app/saved_game.h"
 #include "app/sounds.h"
+#include "play/starfield.h"
 #include "screens/message_box.h"
 
 namespace
@@ -70,6 +74,33 @@ void open_pause_box()
     forget_pause_requests();
 }
 
+// A save that failed says so over the play field, why, and what "Continue
+// Game" will take up instead: the game saved before, which stays, or none.
+void show_save_failure(int error)
+{
+    char reason[64];
+    std::snprintf(reason, sizeof reason, "%s.", save_failure_reason(error));
+    const bool older = saved_game_available();
+    const char *const lines[] = {
+        "The game could not be saved:",
+        reason,
+        "",
+        "\"Continue Game\" goes back to",
+        older ? "the game saved before." : "nothing: no game is saved.",
+    };
+    constexpr int count = sizeof lines / sizeof lines[0];
+    int widest = 0;
+    for (const char *line : lines) {
+        widest = std::max(widest, text_length(game.main_font, line));
+    }
+    const int half_w = widest / 2 + 14;
+    const int half_h = (count * MESSAGE_LINE_STEP + 12) / 2;
+    const int centre_x = game.screen_w / 2;
+    const int centre_y = game.screen_h / 2 - game.screen_h / 24;
+    show_message_lines(centre_x - half_w, centre_y - half_h, centre_x + half_w, centre_y + half_h,
+                       36, 0, 36, 18, 15, lines, count);
+}
+
 void save_and_quit()
 {
     if (!play_action_held(ACTION_QUIT)) {
@@ -77,7 +108,12 @@ void save_and_quit()
         return;
     }
     if (game.escape_latch == 0) {
-        save_game();
+        // The saved picture holds no stars: a continued game lays out its own.
+        erase_starfield();
+        const int error = save_game();
+        if (error != 0) {
+            show_save_failure(error);
+        }
         fade_out_palette(5);
         game.level_over = FLAG_TRUE;
         game.quit_to_menu = FLAG_TRUE;

@@ -3,11 +3,15 @@
 #include "screens/high_score_file.h"
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "file_guards/file_replace.h"
+#include "file_guards/plain_file.h"
 
 namespace
 {
@@ -118,14 +122,43 @@ void fill_default_rows(HighScoreTable &rows)
     clear_row(rows[CANDIDATE_ROW]);
 }
 
+namespace
+{
+
+// A table of fifteen rows is well under a kilobyte; a hand-edited one may be
+// longer, a file this large is no table.
+constexpr size_t HIGH_SCORE_LIMIT = size_t{1} << 20;
+
+// Reads the table from the locked file: no word gives the default table.
+bool read_locked_table(const FileLock &lock, HighScoreTable &rows)
+{
+    const int descriptor = dup(lock.descriptor);
+    FILE *file = descriptor < 0 ? nullptr : fdopen(descriptor, "rb");
+    if (file == nullptr) {
+        if (descriptor >= 0) {
+            close(descriptor);
+        }
+        return false;
+    }
+    if (!read_high_score_stream(file, rows)) {
+        fill_default_rows(rows);
+    }
+    const bool read = std::ferror(file) == 0;
+    std::fclose(file);
+    return read;
+}
+
+} // namespace
+
 bool load_high_score_table(HighScoreTable &rows)
 {
-    // Appending creates the file when it is missing and changes nothing else.
-    FILE *file = std::fopen(HIGH_SCORE_FILE, "a");
-    if (file != nullptr) {
-        std::fclose(file);
+    // Opening with O_CREAT makes the file when it is missing and changes
+    // nothing else; a FIFO or device in its place is never waited on.
+    const int made = open(HIGH_SCORE_FILE, O_RDONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (made >= 0) {
+        close(made);
     }
-    file = std::fopen(HIGH_SCORE_FILE, "r");
+    FILE *file = open_plain_stream(HIGH_SCORE_FILE, HIGH_SCORE_LIMIT);
     if (file == nullptr) {
         fill_default_rows(rows);
         return false;
@@ -133,8 +166,9 @@ bool load_high_score_table(HighScoreTable &rows)
     const bool read = read_high_score_stream(file, rows);
     std::fclose(file);
     if (!read) {
+        // Filled under the lock, and only if it is still empty then.
         fill_default_rows(rows);
-        write_high_score_table(rows);
+        return keep_high_score(nullptr, rows);
     }
     return true;
 }
@@ -144,6 +178,38 @@ bool write_high_score_table(const HighScoreTable &rows)
     // Through the player's links to the file they lead to, keeping its bits.
     return replace_file(HIGH_SCORE_FILE, HIGH_SCORE_TEMP_SUFFIX,
                         [&rows](FILE *file) { return write_high_score_rows(file, rows); });
+}
+
+void merge_high_score(HighScoreTable &rows, const HighScoreRow &row)
+{
+    rows[CANDIDATE_ROW] = row;
+    sort_high_score_rows(rows);
+}
+
+bool keep_high_score(const HighScoreRow *row, HighScoreTable &rows)
+{
+    FileLock lock;
+    if (!lock_file(HIGH_SCORE_FILE, HIGH_SCORE_LIMIT, lock)) {
+        return false;
+    }
+    HighScoreTable now{};
+    if (!read_locked_table(lock, now)) {
+        const int error = errno;
+        unlock_file(lock);
+        errno = error;
+        return false;
+    }
+    if (row != nullptr) {
+        merge_high_score(now, *row);
+    }
+    const bool written = write_high_score_table(now);
+    const int error = errno;
+    unlock_file(lock);
+    if (written) {
+        rows = now;
+    }
+    errno = error;
+    return written;
 }
 
 void sort_high_score_rows(HighScoreTable &rows)

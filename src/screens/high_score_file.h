@@ -9,9 +9,9 @@
 
 constexpr const char *HIGH_SCORE_FILE = "hiscores.lst";
 // Written first, beside the file the name leads to, and renamed over it once
-// complete: HIGH_SCORE_TEMP_FILE when the table is a plain file here.
+// complete: "hiscores.lst.new" and a unique ending when the table is a plain
+// file here.
 constexpr const char *HIGH_SCORE_TEMP_SUFFIX = ".new";
-constexpr const char *HIGH_SCORE_TEMP_FILE = "hiscores.lst.new";
 
 constexpr int HIGH_SCORE_ROWS = 15;
 constexpr int CANDIDATE_ROW = HIGH_SCORE_ROWS + 1; // the finished game's row
@@ -87,8 +87,8 @@ void fill_default_rows(HighScoreTable &rows);
 
 // Called at the start of both high-score screens: creates the file when it is
 // missing, fills it with the default rows when it holds no word, and reads
-// rows 1..15. Returns false when the file could not be read; the rows are
-// then the defaults, and the caller must not write them over the file.
+// rows 1..15. Returns false when the file could not be read (or, empty, not
+// filled); the rows are then the defaults.
 bool load_high_score_table(HighScoreTable &rows);
 
 // Writes rows 1..15 through a temporary file renamed into place, beside the
@@ -96,6 +96,20 @@ bool load_high_score_table(HighScoreTable &rows);
 // permission bits. Returns false, leaving the old file (and any link to it)
 // as it was, when any step fails.
 bool write_high_score_table(const HighScoreTable &rows);
+
+// Puts `row` into the table by its rules: it goes in as row 16 and the rows
+// are sorted, so it lands below every equal score already there, and the
+// lowest of the sixteen falls out.
+void merge_high_score(HighScoreTable &rows, const HighScoreRow &row);
+
+// The write of a finished game's row, safe with other copies of the game
+// writing the same file (through a link, in a shared folder): under a lock on
+// the file, the table is read again as it is now (the default table when it
+// holds no word), `row` is merged into it (none: the table is only filled),
+// and the result is written and renamed into place before the lock goes.
+// Returns true with `rows` the table written; false, with errno saying why
+// and `rows` unchanged, when the file could not be locked, read or written.
+bool keep_high_score(const HighScoreRow *row, HighScoreTable &rows);
 
 // Highest score first over rows 1..16: sixteen passes of neighbour swaps in
 // which equal scores never swap, so ties keep their order.

@@ -16,6 +16,9 @@ constexpr int TABLE_TEXT_COLOUR = 255;
 constexpr int RING_COLOURS = 127;   // ring r shows colour r mod 127
 constexpr int CYCLED_ENTRIES = 128; // palette entries 0..127 rotate
 constexpr int LARGEST_RING = 255;
+// The line between the title and the first row that says a score was lost.
+constexpr int NOTE_TOP = 25;
+constexpr const char *SCORE_NOT_KEPT = "Your score could not be kept.";
 
 bool is_name_key(int key, const char *name)
 {
@@ -114,11 +117,11 @@ void enter_high_score()
     clear_bitmap(game.back_buffer);
     HighScoreTable rows{};
     bool from_file = load_high_score_table(rows);
-    HighScoreRow &candidate = rows[CANDIDATE_ROW];
+    HighScoreRow candidate{};
     // A game that does not qualify keeps an empty name; it only reaches the
     // file when a hand-edited table is out of order.
-    std::memset(candidate.name, 0, sizeof candidate.name);
-    if (game.score > rows[HIGH_SCORE_ROWS].score) {
+    const bool qualifies = game.score > rows[HIGH_SCORE_ROWS].score;
+    if (qualifies) {
         int x = game.screen_w / 2;
         int middle = game.screen_h / 2;
         FONT *f = game.main_font;
@@ -134,24 +137,36 @@ void enter_high_score()
         enter_name(candidate.name);
     }
     candidate.score = game.score;
-    sort_high_score_rows(rows);
+    // The file is read again under its lock and the row merged into the table
+    // as it is then: another copy of the game may have written it meanwhile.
     // A file that could not be read is left alone rather than overwritten.
-    if (from_file) {
-        write_high_score_table(rows);
+    const bool kept = from_file && keep_high_score(&candidate, rows);
+    if (!kept) {
+        // The table of this moment, with the row the player earned.
+        merge_high_score(rows, candidate);
     }
-    show_high_scores();
+    show_high_score_table(rows, qualifies && !kept ? SCORE_NOT_KEPT : nullptr);
 }
 
 void show_high_scores()
 {
-    fade_out_palette(5);
-    clear_bitmap(game.back_buffer);
     HighScoreTable rows{};
     load_high_score_table(rows);
+    show_high_score_table(rows, nullptr);
+}
+
+void show_high_score_table(const HighScoreTable &rows, const char *note)
+{
+    fade_out_palette(5);
+    clear_bitmap(game.back_buffer);
     draw_ring_backdrop();
     PALETTE palette;
     build_ring_palette(palette);
     draw_table_text(rows);
+    if (note != nullptr) {
+        textout_centre_ex(game.back_buffer, game.main_font, note, game.screen_w / 2, NOTE_TOP,
+                          TABLE_TEXT_COLOUR, -1);
+    }
     // The table leaves opaque text selected; the title menu selects its own.
     text_mode(0);
     present_frame();

@@ -1,6 +1,6 @@
-// The framed one-line message over the play field (the pause box): it grows
-// out of its centre, waits for a key, shrinks back and leaves the back buffer
-// exactly as it found it.
+// The framed message over the play field (the pause box, the page of a
+// failed save): it grows out of its centre, waits for a key, shrinks back and
+// leaves the back buffer exactly as it found it.
 #include "screens/message_box.h"
 
 #include <allegro.h>
@@ -86,6 +86,14 @@ bool prepare_message_box()
 int show_message_box(int x1, int y1, int x2, int y2, int outer_colour, int middle_colour,
                      int inner_colour, int fill_colour, int text_colour, const char *text)
 {
+    return show_message_lines(x1, y1, x2, y2, outer_colour, middle_colour, inner_colour,
+                              fill_colour, text_colour, &text, 1);
+}
+
+int show_message_lines(int x1, int y1, int x2, int y2, int outer_colour, int middle_colour,
+                       int inner_colour, int fill_colour, int text_colour, const char *const *lines,
+                       int count)
+{
     if (x1 > x2) {
         std::swap(x1, x2);
     }
@@ -108,7 +116,10 @@ int show_message_box(int x1, int y1, int x2, int y2, int outer_colour, int middl
         draw_box_step(x1, y1, x2, y2, s, look);
     }
     text_mode(-1);
-    textout(game.back_buffer, game.main_font, text, x1 + 13, y1 + 7, text_colour);
+    for (int n = 0; n < count; ++n) {
+        textout(game.back_buffer, game.main_font, lines[n], x1 + 13, y1 + 7 + MESSAGE_LINE_STEP * n,
+                text_colour);
+    }
     present_frame();
 
     // Only a key pressed once the message shows closes the box.

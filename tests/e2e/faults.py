@@ -15,7 +15,13 @@ import harness
 
 SANITIZER_MARKS = ('ERROR: AddressSanitizer', 'runtime error:', 'Shutting down Allegro due to')
 PICTURE_SIZE = 14 + 40 + 1024 + 320 * 240  # "dump.scr" as the game's save_bmp writes it
-TEMPORARY_FILES = ('game.sav.tmp', 'dump.scr.tmp', 'hiscores.lst.new')
+# Each write's temporary is the file's name, this suffix and an ending of its own.
+TEMPORARY_PREFIXES = ('game.sav.tmp', 'dump.scr.tmp', 'hiscores.lst.new', 'quasmoor.cfg.tmp')
+
+
+def temporaries(game, prefixes=TEMPORARY_PREFIXES):
+    """The temporary files in the game's folder, sorted."""
+    return sorted(n for n in os.listdir(game.folder) if n.startswith(tuple(prefixes)))
 
 
 def sanitizer_report(game):

@@ -40,6 +40,16 @@ def xdotool(*arguments):
         raise RuntimeError('xdotool %s failed: %s' % (' '.join(arguments), done.stderr.strip()))
 
 
+def preloading(library, environment=None):
+    """The environment for a game with the library named by that variable preloaded."""
+    environment = dict(os.environ if environment is None else environment)
+    asan = environment.get('ASAN_OPTIONS')
+    environment.update(LD_PRELOAD=os.environ[library],
+                       # The sanitizer's runtime need not come first.
+                       ASAN_OPTIONS=(asan + ':' if asan else '') + 'verify_asan_link_order=0')
+    return environment
+
+
 def main():
     """Parses the harness options, then runs the script's unittest cases."""
     global OPTIONS

@@ -219,6 +219,33 @@ class Field:
         inside = {v for y in range(101, 120) for v in screen.rows[y][134:187]}
         return inside == {fill, text} or None
 
+    def save_failure_page(self, screen):
+        """The page of a failed save fully open, or None: the text of each of
+        its five lines as pixel positions relative to the page's text."""
+        frame, fill, text = (self.palette.rgb[i] for i in (36, 18, 15))
+        middle = screen.rows[110]
+        lefts = [x for x in range(160) if middle[x] == frame]
+        tops = [y for y in range(110) if screen.rows[y][160] == frame]
+        if not lefts or not tops:
+            return None
+        left, top = lefts[0], tops[0]
+        right, bottom = 320 - left, 220 - top
+        if bottom - top < 60 or any(screen.rows[bottom][x] != frame
+                                    for x in range(left, right + 1)):
+            return None
+        inside = [(x, y) for y in range(top + 3, bottom - 2) for x in range(left + 3, right - 2)]
+        if {screen.rows[y][x] for x, y in inside} != {fill, text}:
+            return None
+        lit = [(x, y) for x, y in inside if screen.rows[y][x] == text]
+        first_x, first_y = min(x for x, _ in lit), min(y for _, y in lit)
+        lines = [set() for _ in range(5)]
+        for x, y in lit:
+            line = (y - first_y) // 12
+            if line >= 5:
+                return None
+            lines[line].add((x - first_x, y - first_y - 12 * line))
+        return [frozenset(line) for line in lines]
+
     def playing(self, screen):
         """The field with aliens and the ship on it, caption gone."""
         return (self.caption_pixels(screen) == 0 and self.alien_columns(screen) and
@@ -328,6 +355,13 @@ def high_score_table(screen):
         if not text[i]:
             return None
     return text
+
+
+def table_note(screen):
+    """The white pixels of the line between the table's title and its first
+    row, where it says that a score could not be kept."""
+    return frozenset((x, y) for y in range(24, 38) for x, v in enumerate(screen.rows[y])
+                     if v == WHITE)
 
 
 def cycling_table(game):
@@ -441,6 +475,11 @@ def new_game(game, reader, field, menu=None):
 def escape_to_menu(game, reader):
     """ESC during play: the game saves and returns to the title menu."""
     return game.hold_until('Escape', reader, 'the menu after ESC')
+
+
+def escape_to_failure_page(game, field):
+    """ESC during play with writes failing: the page that says so."""
+    return game.hold_until('Escape', field.save_failure_page, 'the page of the failed save')
 
 
 def move_ship(game, field, key, pixels=6):

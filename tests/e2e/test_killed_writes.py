@@ -36,15 +36,14 @@ def kill_during(game, rng, key, temporary, latest):
     try:
         end = start + (delay if how == 'after a delay' else latest + 2)
         while time.monotonic() < end:
-            if how == 'at the temporary file' and \
-                    any(os.path.exists(game.path(n)) for n in temporary):
+            if how == 'at the temporary file' and faults.temporaries(game, temporary):
                 break
         game.kill()
         elapsed = time.monotonic() - start
     finally:
         sender.wait()
         game.key_up(key)
-    caught = [n for n in temporary if os.path.exists(game.path(n))]
+    caught = faults.temporaries(game, temporary)
     return '%s, %.3f s after the key; temporary files left: %s' % (
         how, elapsed, caught or 'none'), caught
 
@@ -95,15 +94,16 @@ class KilledWrites(unittest.TestCase):
 
     def check_saving_over_strays(self, game):
         """The game started again beside the temporary files of a killed save
-        saves as ever, and leaves none behind."""
+        saves as ever, leaves none of its own behind and leaves the strays,
+        which a copy of the game still writing could own, alone."""
+        strays = faults.temporaries(game)
         game.start()
         reader, field = screens.MenuReader(game), screens.Field(game)
         screens.new_game(game, reader, field)
         screens.escape_to_menu(game, reader)
         self.assertEqual(len(game.read('game.sav')), harness.SAVED_GAME_SIZE,
                          'no save beside stray temporary files')
-        self.assertEqual([n for n in faults.TEMPORARY_FILES if os.path.exists(game.path(n))],
-                         [], 'temporary files left after a save')
+        self.assertEqual(faults.temporaries(game), strays, 'temporary files after a save')
         print('a save beside stray temporary files: whole', flush=True)
 
     def check_offered_and_continued(self, rng, left_behind):
@@ -153,7 +153,8 @@ class KilledWrites(unittest.TestCase):
 
     def check_writing_over_a_stray(self, game):
         """The game started again beside the temporary table of a killed
-        write writes its table as ever, and leaves no temporary file."""
+        write writes its table as ever, and leaves no temporary of its own."""
+        strays = faults.temporaries(game)
         game.write('hiscores.lst', screens.write_scores(TABLE))
         _, field = screens.start_a_lost_game(game)
         story = screens.game_over_story(field.palette)
@@ -161,7 +162,7 @@ class KilledWrites(unittest.TestCase):
         screens.cycling_table(game)
         self.assertEqual(game.read('hiscores.lst'), TABLE_SORTED,
                          'the table not written beside a stray temporary file')
-        self.assertFalse(os.path.exists(game.path('hiscores.lst.new')))
+        self.assertEqual(faults.temporaries(game), strays, 'temporary files after the table')
         print('a table written beside a stray temporary file: whole', flush=True)
 
 

@@ -12,12 +12,7 @@ def palette_bytes(size):
     return (data + b'\x3f' * size)[:size]
 
 
-def preloading(library):
-    """The environment for a game with the library named by that variable preloaded."""
-    asan = os.environ.get('ASAN_OPTIONS')
-    return dict(os.environ, LD_PRELOAD=os.environ[library],
-                # The sanitizer's runtime need not come first.
-                ASAN_OPTIONS=(asan + ':' if asan else '') + 'verify_asan_link_order=0')
+preloading = harness.preloading
 
 
 # name, data files left out, files written in their place, and what the message

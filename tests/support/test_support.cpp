@@ -1,14 +1,18 @@
 // The scripted keyboard and a clean play state for the in-process tests.
 #include "tests/support/test_support.h"
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 #include <allegro/internal/aintern.h>
@@ -284,6 +288,55 @@ bool file_exists(const std::string &name)
 {
     struct stat info;
     return stat(name.c_str(), &info) == 0;
+}
+
+std::vector<std::string> temporaries_of(const std::string &target, const std::string &suffix)
+{
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash);
+    const std::string stem =
+        (slash == std::string::npos ? target : target.substr(slash + 1)) + suffix;
+    std::vector<std::string> found;
+    if (DIR *listing = opendir(folder.c_str())) {
+        while (const dirent *entry = readdir(listing)) {
+            const std::string name = entry->d_name;
+            if (name.compare(0, stem.size(), stem) == 0) {
+                found.push_back(name);
+            }
+        }
+        closedir(listing);
+    }
+    return found;
+}
+
+FileSizeLimit::FileSizeLimit(rlim_t bytes)
+{
+    was_ = std::signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &before_);
+    rlimit lowered = before_;
+    lowered.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    setrlimit(RLIMIT_FSIZE, &before_);
+    std::signal(SIGXFSZ, was_);
+}
+
+OpenFileLimit::OpenFileLimit(int more)
+{
+    getrlimit(RLIMIT_NOFILE, &before_);
+    const int lowest = open("/dev/null", O_RDONLY);
+    close(lowest);
+    rlimit lowered = before_;
+    lowered.rlim_cur = static_cast<rlim_t>(lowest + more);
+    setrlimit(RLIMIT_NOFILE, &lowered);
+}
+
+OpenFileLimit::~OpenFileLimit()
+{
+    setrlimit(RLIMIT_NOFILE, &before_);
 }
 
 void FastRetrace::SetUp()

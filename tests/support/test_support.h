@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <string>
+#include <sys/resource.h>
+#include <vector>
 
 // The scripted keyboard. Keys are typed into a buffer that keypressed(),
 // readkey() and clear_keybuf() see as they see the library's own: readkey()
@@ -72,6 +74,39 @@ std::string read_file(const std::string &name);
 // The settings file's text as the game reads it at start-up (read_settings_text).
 std::string settings_file_text();
 bool file_exists(const std::string &name);
+
+// The temporaries of writes to `target` with `suffix` in its folder: the
+// files named after it, the suffix and any ending.
+std::vector<std::string> temporaries_of(const std::string &target, const std::string &suffix);
+
+// While one stands, no file grows past `bytes`: a longer write fails with
+// EFBIG, as on a full disk (SIGXFSZ is ignored meanwhile).
+class FileSizeLimit
+{
+  public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+  private:
+    rlimit before_;
+    void (*was_)(int);
+};
+
+// While one stands, no file can be opened beyond `more` new descriptors: the
+// open-file limit is lowered to the lowest free descriptor plus `more`.
+class OpenFileLimit
+{
+  public:
+    explicit OpenFileLimit(int more);
+    ~OpenFileLimit();
+    OpenFileLimit(const OpenFileLimit &) = delete;
+    OpenFileLimit &operator=(const OpenFileLimit &) = delete;
+
+  private:
+    rlimit before_;
+};
 
 // The library's retrace clock, `times` as fast from the start of the tests:
 // fades and retrace waits count the same ticks in a fraction of the time.

@@ -773,7 +773,7 @@ TEST(GoldenGames, LevelTenWonFromASavedGame)
     type_name("VIC");
     press_key_for_table();
 
-    constexpr int SAVE_FRAME = 400;
+    constexpr int SAVE_FRAME = 500;
     constexpr int32_t CHANGED_DELAY = 12;
     FieldValues at_save;
     std::string picture_at_save;
@@ -787,7 +787,15 @@ TEST(GoldenGames, LevelTenWonFromASavedGame)
         }
         if (frame == SAVE_FRAME) {
             at_save = played.trace.frames.back();
-            picture_at_save = picture_hash(game.back_buffer);
+            // The picture is saved with its stars taken off.
+            BITMAP *without_stars = create_bitmap(game.screen_w, game.screen_h);
+            blit(game.back_buffer, without_stars, 0, 0, 0, 0, game.screen_w, game.screen_h);
+            for (int n = 1; n <= STAR_COUNT; ++n) {
+                putpixel(without_stars, static_cast<int>(game.stars[n].x),
+                         static_cast<int>(game.stars[n].y), 0);
+            }
+            picture_at_save = picture_hash(without_stars);
+            destroy_bitmap(without_stars);
             play_plan(Plan::stand);
             hold_as_player(KEY_ESC, 27, true);
             return;
@@ -795,12 +803,18 @@ TEST(GoldenGames, LevelTenWonFromASavedGame)
         if (resumed_frame == 0) {
             resumed_frame = frame;
             // Neither the table nor the menu's level and lives settings
-            // touched the game: it goes on as it was saved, picture and all.
+            // touched the game: it goes on as it was saved, picture and all,
+            // with the frame counter and the stars set as at a level's start.
             const FieldValues &now = played.trace.frames.back();
             for (size_t f = 0; f < TRACED_COUNT; ++f) {
                 std::string name = TRACED_FIELDS[f].name;
-                if (name != "frame_delay_ms" && name != "quit_to_menu" && name != "level_over" &&
-                    name != "resume_pending" && name != "escape_latch") {
+                if (name == "frame_counter") {
+                    EXPECT_EQ(now[f], "1") << name << " after Continue Game";
+                } else if (name == "stars") {
+                    EXPECT_NE(now[f], at_save[f]) << "the stars laid out afresh";
+                } else if (name != "frame_delay_ms" && name != "quit_to_menu" &&
+                           name != "level_over" && name != "resume_pending" &&
+                           name != "escape_latch") {
                     EXPECT_EQ(now[f], at_save[f]) << name << " after Continue Game";
                 }
             }

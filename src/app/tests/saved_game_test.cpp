@@ -3,8 +3,10 @@
 // the previous one, a lost picture, and emptying both files.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -12,14 +14,17 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "app/game_state.h"
+#include "app/play_limits.h"
 #include "app/saved_game.h"
 #include "app/saved_game_check.h"
 #include "app/sprites.h"
 #include "play/continue_game.h"
 #include "play/level.h"
 #include "play/score_panel.h"
+#include "play/starfield.h"
 #include "tests/support/test_support.h"
 
 namespace
@@ -175,11 +180,13 @@ void set_up_game_in_progress()
     paint_back_buffer(0);
 }
 
-// Fields the file does not hold, set to values a load must leave alone.
+// Fields the file does not hold: the ship's size, the frame counter and the
+// stars as another run's last level may have left them, which a load sets as
+// a level's start does; the others, values a load must leave alone.
 void mark_unsaved_fields()
 {
-    game.player_w = 23;
-    game.player_h = 25;
+    game.player_w = 0;
+    game.player_h = 1;
     game.frame_counter = 4242;
     game.fire_sound_toggle = -1;
     game.formation_drop = -1;
@@ -191,16 +198,28 @@ void mark_unsaved_fields()
 
 void expect_unsaved_fields_marked()
 {
-    EXPECT_EQ(game.player_w, 23);
-    EXPECT_EQ(game.player_h, 25);
-    EXPECT_EQ(game.frame_counter, 4242u);
     EXPECT_EQ(game.fire_sound_toggle, -1);
     EXPECT_EQ(game.formation_drop, -1);
     EXPECT_EQ(game.fire_latch, -1);
     EXPECT_EQ(game.escape_latch, -1);
     EXPECT_EQ(game.frame_delay_ms, 12);
-    EXPECT_EQ(game.stars[5].x, 17.0f);
-    EXPECT_EQ(game.stars[5].colour, 21);
+}
+
+// The fields a level's start sets and a save does not hold, after a load
+// made with the random seed `seed`.
+void expect_fields_set_as_at_a_level_start(unsigned seed)
+{
+    EXPECT_EQ(game.player_w, SHIP_W);
+    EXPECT_EQ(game.player_h, SHIP_H);
+    EXPECT_EQ(game.frame_counter, 1u);
+    const auto loaded = game.stars;
+    std::srand(seed);
+    init_starfield();
+    for (int n = 1; n <= STAR_COUNT; ++n) {
+        EXPECT_EQ(loaded[n].x, game.stars[n].x) << "star " << n;
+        EXPECT_EQ(loaded[n].y, game.stars[n].y) << "star " << n;
+        EXPECT_EQ(loaded[n].colour, game.stars[n].colour) << "star " << n;
+    }
 }
 
 // Everything a refused load must leave as it was.
@@ -222,8 +241,6 @@ class SavedGame : public testing::Test
     }
     void TearDown() override
     {
-        rmdir("game.sav.tmp");
-        rmdir("dump.scr.tmp");
         clear_saved_game();
     }
 };
@@ -255,8 +272,8 @@ TEST_F(SavedGame, WritesEveryFieldAtItsOffsetAndThePictureAsAn8BitBmp)
     EXPECT_EQ(pixels_of(loaded), pixels_of(game.back_buffer));
     destroy_bitmap(loaded);
 
-    EXPECT_FALSE(file_exists("game.sav.tmp"));
-    EXPECT_FALSE(file_exists("dump.scr.tmp"));
+    EXPECT_TRUE(temporaries_of("game.sav", ".tmp").empty());
+    EXPECT_TRUE(temporaries_of("dump.scr", ".tmp").empty());
 }
 
 TEST_F(SavedGame, LoadingRestoresEveryEntryAndThePictureAndSavesBackTheSameBytes)
@@ -271,12 +288,14 @@ TEST_F(SavedGame, LoadingRestoresEveryEntryAndThePictureAndSavesBackTheSameBytes
     paint_back_buffer(77);
     mark_unsaved_fields();
     game.level_over = -1;
+    std::srand(31);
     ASSERT_TRUE(load_saved_game());
 
     EXPECT_EQ(first_difference(saved, expected_save_bytes()), "");
     EXPECT_EQ(game.enemies[0].sprite_base, -5) << "entry 0 comes back too";
     EXPECT_EQ(game.enemy_shots[99].y, INT_MAX);
     expect_unsaved_fields_marked();
+    expect_fields_set_as_at_a_level_start(31);
     EXPECT_EQ(game.level_over, 0);
     EXPECT_EQ(game.resume_pending, -1);
     ASSERT_TRUE(back_buffer_is_whole());
@@ -410,7 +429,7 @@ TEST_F(SavedGame, RefusesDamagedFilesAndLeavesTheGameUntouched)
 TEST_F(SavedGame, AFailedOrInterruptedSaveKeepsThePreviousOne)
 {
     // Root ignores permission bits, so the writes are stopped by other means:
-    // a directory where a temporary file must go, or a child process whose
+    // an open-file limit that lets no temporary be made, or a child process whose
     // files may not grow past 4 KB, as on a full disk. Without its signal
     // ignored the limit kills the child half-way through, as a crash would.
     auto save_in_child = [](bool killed) {
@@ -421,8 +440,7 @@ TEST_F(SavedGame, AFailedOrInterruptedSaveKeepsThePreviousOne)
             setrlimit(RLIMIT_CORE, &no_core);
             rlimit small{4096, 4096};
             setrlimit(RLIMIT_FSIZE, &small);
-            save_game();
-            _exit(0);
+            _exit(save_game() == EFBIG ? 0 : 3);
         }
         int status = 0;
         waitpid(child, &status, 0);
@@ -438,18 +456,16 @@ TEST_F(SavedGame, AFailedOrInterruptedSaveKeepsThePreviousOne)
         bool crashed; // leaves its half-written temporary file behind
     };
     const Failure table[] = {
-        {"a directory stands on the game's temporary name",
+        {"no temporary can be made",
          [] {
-             mkdir("game.sav.tmp", 0755);
-             save_game();
-             rmdir("game.sav.tmp");
+             OpenFileLimit none(0);
+             EXPECT_EQ(save_game(), EMFILE);
          },
          false},
-        {"a directory stands on the picture's temporary name",
+        {"the game's temporary cannot be made after the picture's",
          [] {
-             mkdir("dump.scr.tmp", 0755);
-             save_game();
-             rmdir("dump.scr.tmp");
+             OpenFileLimit one(1);
+             EXPECT_EQ(save_game(), EMFILE);
          },
          false},
         {"the disk fills up half-way through the picture", [&] { save_in_child(false); }, false},
@@ -471,8 +487,12 @@ TEST_F(SavedGame, AFailedOrInterruptedSaveKeepsThePreviousOne)
         EXPECT_TRUE(read_file("dump.scr") == old_picture) << "dump.scr changed";
         EXPECT_TRUE(saved_game_available());
         if (!f.crashed) {
-            EXPECT_FALSE(file_exists("game.sav.tmp"));
-            EXPECT_FALSE(file_exists("dump.scr.tmp"));
+            EXPECT_TRUE(temporaries_of("game.sav", ".tmp").empty());
+            EXPECT_TRUE(temporaries_of("dump.scr", ".tmp").empty());
+        } else {
+            for (const std::string &left : temporaries_of("dump.scr", ".tmp")) {
+                std::remove(left.c_str());
+            }
         }
 
         // With the cause gone the same save goes through.
@@ -486,17 +506,34 @@ TEST_F(SavedGame, AFailedOrInterruptedSaveKeepsThePreviousOne)
     }
 }
 
-// A save whose files are written but cannot be put in place (here the game's
-// file is a folder) leaves no temporary behind.
+// A save whose files cannot be put in place (here the game's file is a
+// folder, which is not written over) leaves no temporary behind.
 TEST_F(SavedGame, ASaveThatCannotBePutInPlaceLeavesNoTemporary)
 {
     set_up_game_in_progress();
     std::remove("game.sav");
     ASSERT_EQ(mkdir("game.sav", 0755), 0);
-    save_game();
-    EXPECT_FALSE(file_exists("game.sav.tmp"));
-    EXPECT_FALSE(file_exists("dump.scr.tmp"));
+    EXPECT_NE(save_game(), 0);
+    EXPECT_TRUE(temporaries_of("game.sav", ".tmp").empty());
+    EXPECT_TRUE(temporaries_of("dump.scr", ".tmp").empty());
     rmdir("game.sav");
+}
+
+// Another copy of the game saving in the same folder writes its own
+// temporaries, which a save here neither takes nor removes, however old.
+TEST_F(SavedGame, ASaveLeavesTheTemporariesOfOtherSavesAlone)
+{
+    const std::vector<std::string> others = {"game.sav.tmp.Others", "dump.scr.tmp.Others",
+                                             "game.sav.tmp", "dump.scr.tmp"};
+    for (const std::string &name : others) {
+        write_file(name, "another save's");
+    }
+    EXPECT_EQ(save_game(), 0);
+    EXPECT_EQ(first_difference(expected_save_bytes(), read_file("game.sav")), "");
+    for (const std::string &name : others) {
+        EXPECT_EQ(read_file(name), "another save's") << name;
+        std::remove(name.c_str());
+    }
 }
 
 TEST_F(SavedGame, WithoutItsPictureTheGameComesBackOnTheLevelsFixedPicture)

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "desktop/display_options.h"
+#include "desktop/settings_file.h"
 #include "tests/support/test_support.h"
 
 namespace
@@ -179,7 +180,7 @@ TEST(DisplayOptions, OptionsOverrideTheFileAndAreWrittenBack)
         DisplayChoice read = read_display_settings(settings_file_text());
         EXPECT_EQ(read.windowed, r.windowed) << r.name << ", read back";
         EXPECT_EQ(read.scale, r.scale) << r.name << ", read back";
-        EXPECT_FALSE(file_exists(std::string(SETTINGS_FILE) + ".tmp")) << r.name;
+        EXPECT_TRUE(temporaries_of(SETTINGS_FILE, SETTINGS_TEMP_SUFFIX).empty()) << r.name;
     }
 }
 
@@ -209,12 +210,12 @@ TEST(DisplayOptions, AFailedWriteKeepsTheOldFile)
 {
     const std::string old = "[display]\nmode = window\nscale = 2\n";
     write_file(SETTINGS_FILE, old);
-    // A folder where the temporary file would go: it cannot be opened for writing.
-    const std::string temporary = std::string(SETTINGS_FILE) + ".tmp";
-    ASSERT_EQ(mkdir(temporary.c_str(), 0755), 0);
-    EXPECT_FALSE(write_display_settings(DisplayChoice{false, 4}));
+    // No file can be opened: the temporary cannot be made.
+    {
+        OpenFileLimit none(0);
+        EXPECT_FALSE(write_display_settings(DisplayChoice{false, 4}));
+    }
     EXPECT_EQ(read_file(SETTINGS_FILE), old);
-    rmdir(temporary.c_str());
     // A disk that takes no more bytes: the temporary's cannot be written out.
     rlimit before{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
@@ -227,7 +228,8 @@ TEST(DisplayOptions, AFailedWriteKeepsTheOldFile)
     std::signal(SIGXFSZ, was);
     EXPECT_FALSE(written);
     EXPECT_EQ(read_file(SETTINGS_FILE), old);
-    EXPECT_FALSE(file_exists(temporary)) << "the half-written temporary is removed";
+    EXPECT_TRUE(temporaries_of(SETTINGS_FILE, SETTINGS_TEMP_SUFFIX).empty())
+        << "the half-written temporary is removed";
     std::remove(SETTINGS_FILE);
 }
 

@@ -2,17 +2,22 @@
 // fire latch, the pause box, and ESC saving once per press.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/game_state.h"
+#include "app/level_table.h"
 #include "app/present.h"
 #include "app/saved_game.h"
 #include "app/saved_game_bytes.h"
 #include "app/sounds.h"
+#include "app/sprites.h"
 #include "desktop/gamepad.h"
 #include "desktop/key_bindings.h"
 #include "play/ship_control.h"
+#include "screens/message_box.h"
 #include "tests/support/key_probe.h"
 #include "tests/support/pad_steps.h"
 #include "tests/support/picture_compare.h"
@@ -209,6 +214,11 @@ TEST(ShipControl, PHeldOpensThePauseBoxAtEveryFrame)
 TEST(ShipControl, EscapeSavesOncePerPressAndLeavesForTheMenu)
 {
     place_ship(100);
+    // The stars are taken off the picture before it is saved.
+    for (int n = 1; n <= STAR_COUNT; ++n) {
+        game.stars[n] = Star{static_cast<float>(n), 30.0f, 20};
+        putpixel(game.back_buffer, n, 30, 20);
+    }
     write_file("game.sav", "");
     show_palette(game.game_palette);
     hold_only({KEY_ESC, KEY_RIGHT});
@@ -229,6 +239,7 @@ TEST(ShipControl, EscapeSavesOncePerPressAndLeavesForTheMenu)
     Picture expected = blank_picture();
     clear_to_color(expected.get(), BACKGROUND);
     vline(expected.get(), 100, 215, 239, 0);
+    hline(expected.get(), 1, 30, STAR_COUNT, 0);
     BITMAP *snapshot = load_bmp("dump.scr", nullptr);
     ASSERT_NE(snapshot, nullptr);
     EXPECT_EQ(first_difference(snapshot, expected.get()), "");
@@ -254,6 +265,94 @@ TEST(ShipControl, EscapeSavesOncePerPressAndLeavesForTheMenu)
     EXPECT_EQ(game.quit_to_menu, FLAG_TRUE);
     EXPECT_EQ(read_file("game.sav").size(), SAVED_GAME_SIZE);
     release_all_keys();
+    set_palette(game.game_palette);
+}
+
+// The colour-15 pixels of a picture, relative to the top left corner of all
+// of them: the text drawn, wherever it stands.
+std::vector<std::pair<int, int>> text_mask(BITMAP *b, int x1, int y1, int x2, int y2)
+{
+    std::vector<std::pair<int, int>> mask;
+    int left = x2;
+    int top = y2;
+    for (int y = y1; y <= y2; ++y) {
+        for (int x = x1; x <= x2; ++x) {
+            if (getpixel(b, x, y) == 15) {
+                mask.push_back({x, y});
+                left = std::min(left, x);
+                top = std::min(top, y);
+            }
+        }
+    }
+    for (auto &p : mask) {
+        p = {p.first - left, p.second - top};
+    }
+    std::sort(mask.begin(), mask.end());
+    return mask;
+}
+
+// A save that fails says so in a box over the play field, waits for a key
+// and then leaves for the menu; the saved game before it is kept, and the box
+// says whether "Continue Game" goes back to it.
+TEST(ShipControl, AFailedSaveSaysSoAndWhatContinueGameResumes)
+{
+    struct Case {
+        const char *name;
+        bool older_save;
+        const char *last_line;
+    };
+    const Case cases[] = {
+        {"a game saved before", true, "the game saved before."},
+        {"no game saved before", false, "nothing: no game is saved."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        place_ship(100);
+        putpixel(game.back_buffer, 0, 0, 0); // where the stars of a cleared state stand
+        write_file("game.sav", "");
+        if (c.older_save) {
+            // A game the menu would offer.
+            game.level = 1;
+            game.columns = LEVEL_TABLE[1].columns;
+            game.rows = LEVEL_TABLE[1].rows;
+            game.march_period = LEVEL_TABLE[1].march_period;
+            game.fire_odds = LEVEL_TABLE[1].fire_odds;
+            game.march_direction = 1;
+            for (Enemy &member : game.enemies) {
+                member.sprite_base = SPR_ALIEN_FIRST;
+            }
+            ASSERT_EQ(save_game(), 0);
+            ASSERT_TRUE(saved_game_available());
+        }
+        const std::string before = read_file("game.sav");
+        game.player_x = 120; // a save that got through would differ
+        Picture field = copy_of(game.back_buffer);
+        std::vector<std::pair<int, int>> shown;
+        set_readkey_probe([&shown] { shown = text_mask(game.back_buffer, 0, 0, 319, 239); });
+        press_key(KEY_SPACE, ' ');
+        hold_only({KEY_ESC});
+        {
+            FileSizeLimit tiny(64);
+            handle_input();
+        }
+        clear_key_probes();
+        EXPECT_EQ(keys_left(), 0) << "the box waited for a key";
+        EXPECT_EQ(game.quit_to_menu, FLAG_TRUE);
+        EXPECT_TRUE(read_file("game.sav") == before) << "the older save changed";
+
+        Picture page = blank_picture();
+        clear_to_color(page.get(), 0);
+        const char *lines[] = {"The game could not be saved:", "the file could not be written.", "",
+                               "\"Continue Game\" goes back to", c.last_line};
+        for (int n = 0; n < 5; ++n) {
+            textout_ex(page.get(), game.main_font, lines[n], 10, 10 + MESSAGE_LINE_STEP * n, 15,
+                       -1);
+        }
+        EXPECT_TRUE(shown == text_mask(page.get(), 0, 0, 319, 239)) << "the text of the box";
+        EXPECT_EQ(first_difference(game.back_buffer, field.get()), "")
+            << "the box leaves the play field as it was";
+        release_all_keys();
+    }
     set_palette(game.game_palette);
 }
 

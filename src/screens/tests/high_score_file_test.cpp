@@ -2,6 +2,7 @@
 // without harm, automatic-base scores, safe writing and the stable sort.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -36,6 +37,13 @@ void expect_rows(const char *case_name, const HighScoreTable &table, const Rows 
     }
 }
 
+// The rows and then empty names with score 0, fifteen in all.
+Rows with_empty_rows(Rows rows)
+{
+    rows.resize(HIGH_SCORE_ROWS, {"", 0});
+    return rows;
+}
+
 TEST_F(HighScoreFile, FirstRunCreatesTheDefaultRows)
 {
     HighScoreTable table{};
@@ -43,7 +51,7 @@ TEST_F(HighScoreFile, FirstRunCreatesTheDefaultRows)
     EXPECT_TRUE(load_high_score_table(table));
     EXPECT_EQ(read_file(HIGH_SCORE_FILE), DEFAULT_FILE_TEXT);
     expect_rows("first run", table, DEFAULT_ROWS);
-    EXPECT_FALSE(file_exists(HIGH_SCORE_TEMP_FILE));
+    EXPECT_TRUE(temporaries_of(HIGH_SCORE_FILE, HIGH_SCORE_TEMP_SUFFIX).empty());
 }
 
 TEST_F(HighScoreFile, AFileWithoutAWordIsReplacedByTheDefaults)
@@ -177,22 +185,144 @@ TEST_F(HighScoreFile, ATableReadAndWrittenBackIsUnchanged)
     ASSERT_TRUE(load_high_score_table(table));
     ASSERT_TRUE(write_high_score_table(table));
     EXPECT_EQ(read_file(HIGH_SCORE_FILE), file_text(rows));
-    EXPECT_FALSE(file_exists(HIGH_SCORE_TEMP_FILE));
+    EXPECT_TRUE(temporaries_of(HIGH_SCORE_FILE, HIGH_SCORE_TEMP_SUFFIX).empty());
 }
 
 TEST_F(HighScoreFile, AFailedWriteKeepsTheOldFile)
 {
     write_file(HIGH_SCORE_FILE, DEFAULT_FILE_TEXT);
-    // A directory that cannot be removed stands where the temporary file goes.
-    ASSERT_EQ(mkdir(HIGH_SCORE_TEMP_FILE, 0755), 0);
-    write_file(std::string(HIGH_SCORE_TEMP_FILE) + "/blocker", "x");
     HighScoreTable table{};
     fill_default_rows(table);
     std::strcpy(table[1].name, "Should not be written");
-    EXPECT_FALSE(write_high_score_table(table));
+    {
+        // No file can be opened: the temporary cannot be made.
+        OpenFileLimit none(0);
+        EXPECT_FALSE(write_high_score_table(table));
+    }
     EXPECT_EQ(read_file(HIGH_SCORE_FILE), DEFAULT_FILE_TEXT);
-    std::remove((std::string(HIGH_SCORE_TEMP_FILE) + "/blocker").c_str());
-    rmdir(HIGH_SCORE_TEMP_FILE);
+    EXPECT_TRUE(temporaries_of(HIGH_SCORE_FILE, HIGH_SCORE_TEMP_SUFFIX).empty());
+}
+
+// A finished game's row is merged into the table as the file holds it when
+// the row is written, not as it was when the name entry began: another copy
+// of the game may have written its own row meanwhile.
+TEST_F(HighScoreFile, ANewRowIsMergedIntoTheTableAsTheFileHoldsItNow)
+{
+    Rows hundreds;
+    for (int n = 15; n >= 1; --n) {
+        hundreds.push_back({"Ruth", 100 * n});
+    }
+    auto with = [](Rows rows, size_t at, const std::string &name, int32_t score) {
+        rows.insert(rows.begin() + static_cast<long>(at), {name, score});
+        rows.resize(15);
+        return rows;
+    };
+    Rows high = hundreds;
+    for (auto &row : high) {
+        row.second += 1000;
+    }
+    Rows unsorted = hundreds;
+    std::swap(unsorted[0], unsorted[14]);
+    struct Case {
+        const char *name;
+        std::string now; // the file when the row is written
+        Rows expected;   // the table written and returned
+    };
+    const std::vector<Case> cases = {
+        {"the file as it was", file_text(hundreds), with(hundreds, 8, "Me", 750)},
+        {"another copy put a higher row in", file_text(with(hundreds, 0, "Other", 2000)),
+         with(with(hundreds, 0, "Other", 2000), 9, "Me", 750)},
+        {"another copy put a lower row in", file_text(with(hundreds, 13, "Other", 250)),
+         with(with(hundreds, 13, "Other", 250), 8, "Me", 750)},
+        {"another copy put the same score in first: it stays ahead",
+         file_text(with(hundreds, 8, "Other", 750)),
+         with(with(hundreds, 8, "Other", 750), 9, "Me", 750)},
+        {"the same player and score from another copy: both are kept",
+         file_text(with(hundreds, 8, "Me", 750)), with(with(hundreds, 8, "Me", 750), 9, "Me", 750)},
+        {"the table filled with higher rows: the row no longer qualifies", file_text(high), high},
+        {"the file emptied", "", with(DEFAULT_ROWS, 12, "Me", 750)},
+        {"the file edited out of order", file_text(unsorted), with(hundreds, 8, "Me", 750)},
+        {"fewer rows than fifteen", file_text({{"Ann", 900}, {"Bob", 100}}),
+         with_empty_rows({{"Ann", 900}, {"Me", 750}, {"Bob", 100}})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(HIGH_SCORE_FILE, c.now);
+        HighScoreTable rows{};
+        fill_default_rows(rows); // as read when the name entry began
+        HighScoreRow row{};
+        std::strcpy(row.name, "Me");
+        row.score = 750;
+        ASSERT_TRUE(keep_high_score(&row, rows));
+        expect_rows(c.name, rows, c.expected);
+        EXPECT_EQ(read_file(HIGH_SCORE_FILE), file_text(c.expected));
+        EXPECT_TRUE(temporaries_of(HIGH_SCORE_FILE, HIGH_SCORE_TEMP_SUFFIX).empty());
+    }
+}
+
+TEST_F(HighScoreFile, ARowThatCannotBeWrittenLeavesTheFileAndTheRows)
+{
+    HighScoreRow row{};
+    std::strcpy(row.name, "Me");
+    row.score = 750;
+    HighScoreTable rows{};
+    fill_default_rows(rows);
+    std::strcpy(rows[1].name, "As shown");
+    // Neither a file that is not a plain file nor one that takes no new file.
+    ASSERT_EQ(mkfifo(HIGH_SCORE_FILE, 0644), 0);
+    errno = 0;
+    EXPECT_FALSE(keep_high_score(&row, rows));
+    EXPECT_EQ(errno, EINVAL);
+    std::remove(HIGH_SCORE_FILE);
+    write_file(HIGH_SCORE_FILE, DEFAULT_FILE_TEXT);
+    {
+        OpenFileLimit one(1); // the lock's descriptor, then nothing
+        errno = 0;
+        EXPECT_FALSE(keep_high_score(&row, rows));
+        EXPECT_EQ(errno, EMFILE);
+    }
+    EXPECT_EQ(read_file(HIGH_SCORE_FILE), DEFAULT_FILE_TEXT);
+    EXPECT_STREQ(rows[1].name, "As shown");
+    EXPECT_TRUE(temporaries_of(HIGH_SCORE_FILE, HIGH_SCORE_TEMP_SUFFIX).empty());
+    // Without a row the table is only filled, and only when it holds no word.
+    write_file(HIGH_SCORE_FILE, "Ann\n5\n");
+    EXPECT_TRUE(keep_high_score(nullptr, rows));
+    EXPECT_EQ(read_file(HIGH_SCORE_FILE), file_text(with_empty_rows({{"Ann", 5}})));
+}
+
+// An empty table that cannot be filled reads as the default table all the same.
+TEST_F(HighScoreFile, AnEmptyTableThatCannotBeFilledReadsAsTheDefaults)
+{
+    write_file(HIGH_SCORE_FILE, "");
+    HighScoreTable table{};
+    {
+        OpenFileLimit one(1); // the file and its lock, one at a time, and nothing more
+        EXPECT_FALSE(load_high_score_table(table));
+    }
+    expect_rows("unfilled", table, DEFAULT_ROWS);
+    EXPECT_EQ(read_file(HIGH_SCORE_FILE), "");
+}
+
+// What stands in the table's place and is not a plain file is never waited
+// on and never filled: the default table is shown, the thing left alone.
+TEST_F(HighScoreFile, AFifoOrADeviceInTheFilesPlaceReadsAsTheDefaults)
+{
+    for (const char *kind : {"fifo", "/dev/zero"}) {
+        SCOPED_TRACE(kind);
+        std::remove(HIGH_SCORE_FILE);
+        if (std::string(kind) == "fifo") {
+            ASSERT_EQ(mkfifo(HIGH_SCORE_FILE, 0644), 0);
+        } else {
+            ASSERT_EQ(symlink(kind, HIGH_SCORE_FILE), 0);
+        }
+        HighScoreTable table{};
+        EXPECT_FALSE(load_high_score_table(table));
+        expect_rows(kind, table, DEFAULT_ROWS);
+        struct stat status;
+        ASSERT_EQ(stat(HIGH_SCORE_FILE, &status), 0);
+        EXPECT_FALSE(S_ISREG(status.st_mode));
+    }
+    std::remove(HIGH_SCORE_FILE);
 }
 
 TEST_F(HighScoreFile, SortPutsHighestFirstAndKeepsTiesInOrder)

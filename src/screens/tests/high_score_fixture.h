@@ -66,7 +66,6 @@ class HighScoreFixture : public testing::Test
     {
         reset_play_state();
         std::remove(HIGH_SCORE_FILE);
-        std::remove(HIGH_SCORE_TEMP_FILE);
     }
     void TearDown() override
     {

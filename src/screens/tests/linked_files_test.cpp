@@ -113,9 +113,7 @@ void clear_folders()
     set_folder_locked("locked", false);
     for (const char *name : {"game.sav", "dump.scr", HIGH_SCORE_FILE}) {
         std::remove(name);
-        std::remove((std::string(name) + ".tmp").c_str());
     }
-    std::remove(HIGH_SCORE_TEMP_FILE);
     for (const char *folder : {"shared", "links", "locked", "nowhere"}) {
         fs::remove_all(folder);
     }
@@ -154,10 +152,12 @@ void expect_kept(Layout layout, const std::string &name, const char *row)
         EXPECT_TRUE(fs::is_symlink("links/" + name)) << "the second link was replaced";
     }
     const std::string target = target_of(layout, name);
-    EXPECT_FALSE(file_exists(target + ".tmp")) << "a temporary was left beside the file";
-    EXPECT_FALSE(file_exists(target + ".new")) << "a temporary was left beside the file";
-    EXPECT_FALSE(file_exists(name + ".tmp")) << "a temporary was left in the run folder";
-    EXPECT_FALSE(file_exists(name + ".new")) << "a temporary was left in the run folder";
+    for (const char *suffix : {".tmp", ".new"}) {
+        EXPECT_TRUE(temporaries_of(target, suffix).empty())
+            << "a temporary was left beside the file";
+        EXPECT_TRUE(temporaries_of(name, suffix).empty())
+            << "a temporary was left in the run folder";
+    }
     if (!write_succeeds(layout)) {
         if (has_old_target(layout)) {
             EXPECT_EQ(read_file(target), OLD_TEXT) << "the file behind the link changed";
