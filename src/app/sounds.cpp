@@ -28,7 +28,8 @@ constexpr size_t EFFECT_FILE_LIMIT = size_t{64} << 20;
 SAMPLE *load_effect(const char *name)
 {
     std::vector<uint8_t> bytes;
-    if (!read_whole_file(name, EFFECT_FILE_LIMIT, bytes)) {
+    // An empty file holds no sound, and gives the stream no bytes to stand on.
+    if (!read_whole_file(name, EFFECT_FILE_LIMIT, bytes) || bytes.empty()) {
         return nullptr;
     }
     PACKFILE *file = open_memory_reading(bytes.data(), bytes.size());
