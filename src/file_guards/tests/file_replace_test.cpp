@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -201,6 +202,13 @@ TEST(FileReplace, AFailedStepLeavesNoTemporary)
     fs::remove_all("a-folder");
 }
 
+// The descriptors this process holds open.
+size_t open_descriptors()
+{
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));
+}
+
 // Two writes of the same file at once, as two copies of the game sharing a
 // folder make them: each has a temporary of its own, neither touches the
 // other's, and the file is always whole, the one or the other.
@@ -276,7 +284,9 @@ TEST(FileReplace, OnlyTheGamesOwnTemporariesMoreThanADayOldGoAtStartUp)
     write_file("kept.part.Ab3dE9", "beside the link, not the file");
     fs::last_write_time("kept.part.Ab3dE9",
                         fs::file_time_type::clock::now() - std::chrono::hours(48));
+    const size_t open_before = open_descriptors();
     remove_stale_temporaries("kept", ".part");
+    EXPECT_EQ(open_descriptors(), open_before) << "the folder's listing is left open";
     for (const Leftover &l : table) {
         EXPECT_EQ(file_exists(std::string("far/") + l.name), !l.goes) << l.name;
     }
@@ -386,6 +396,12 @@ TEST(FileReplace, OnlyAPlainFileIsLockedAndAMissingOneIsMade)
     errno = 0;
     EXPECT_FALSE(lock_file("table", 100, lock));
     EXPECT_EQ(errno, ENOENT);
+    std::remove("table");
+    fs::create_symlink("table", "table");
+    errno = 0;
+    EXPECT_FALSE(lock_file("table", 100, lock));
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_EQ(lock.descriptor, -1);
     std::remove("table");
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <vector>
 
 #include "app/game_state.h"
@@ -215,6 +217,76 @@ TEST_F(HighScores, NameEntryShowsThePromptAndTheNameSoFar)
     }
     destroy_bitmap(expected);
     EXPECT_EQ(palette_difference(palette_at_entry, game.game_palette), "");
+}
+
+// A score that cannot be written is shown all the same, merged into the table
+// of that moment, with one line under the title saying it could not be kept;
+// the line stands on the rings without a background of its own.
+TEST_F(HighScores, AScoreThatCannotBeKeptIsShownWithALineSayingSo)
+{
+    struct Case {
+        const char *name;
+        bool fifo;          // hiscores.lst is a FIFO: it cannot be read
+        rlim_t write_limit; // 0: none
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"a table that takes the row", false, 0, true},
+        {"a disk that takes no more bytes", false, 64, false},
+        {"a FIFO in the table's place", true, 0, false},
+    };
+    BITMAP *line = create_bitmap(320, 240);
+    clear_bitmap(line);
+    textout_centre_ex(line, game.main_font, "Your score could not be kept.", 160, 25, 255, -1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(HIGH_SCORE_FILE);
+        if (c.fifo) {
+            ASSERT_EQ(mkfifo(HIGH_SCORE_FILE, 0644), 0);
+        } else {
+            write_file(HIGH_SCORE_FILE, DEFAULT_FILE_TEXT);
+        }
+        clear_key_script();
+        game.score = 7000;
+        BITMAP *table = create_bitmap(320, 240);
+        set_keypressed_probe([&] { blit(game.back_buffer, table, 0, 0, 0, 0, 320, 240); });
+        type_text("Tie 2");
+        press_key(KEY_ENTER, 13);
+        press_key_after_polls(KEY_SPACE, ' ', 1);
+        if (c.write_limit != 0) {
+            FileSizeLimit limit(c.write_limit);
+            enter_high_score();
+        } else {
+            enter_high_score();
+        }
+        clear_key_probes();
+        Rows expected = DEFAULT_ROWS;
+        expected.insert(expected.begin() + 4, {"Tie 2", 7000});
+        expected.pop_back();
+        // The rows, with the band of the line between the title and them left out.
+        BITMAP *rows_only = create_bitmap(320, 240);
+        blit(table, rows_only, 0, 0, 0, 0, 320, 240);
+        rectfill(rows_only, 0, 24, 319, 37, 0);
+        EXPECT_EQ(table_text_mismatches(rows_only, expected, c.name), 0);
+        destroy_bitmap(rows_only);
+        if (!c.fifo) {
+            EXPECT_EQ(read_file(HIGH_SCORE_FILE), c.kept ? file_text(expected) : DEFAULT_FILE_TEXT);
+        }
+        int wrong = 0;
+        for (int y = 24; y <= 37; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                const bool lit = getpixel(table, x, y) == 255;
+                wrong += lit != (!c.kept && getpixel(line, x, y) == 255);
+                // Around the letters the rings show as in the mirror rows.
+                const int below = getpixel(table, x, 240 - y);
+                wrong += !lit && below != 255 && getpixel(table, x, y) != below;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "pixels of the line under the title";
+        destroy_bitmap(table);
+        std::remove(HIGH_SCORE_FILE);
+    }
+    destroy_bitmap(line);
 }
 
 // The ring palette after `turns` rotations of entries 0..127.
