@@ -379,9 +379,11 @@ TEST(FileReplace, OnlyAPlainFileIsLockedAndAMissingOneIsMade)
     EXPECT_EQ(read_file("table"), "");
     unlock_file(lock);
     write_file("table", std::string(101, 'x'));
+    const size_t open_before = open_descriptors();
     errno = 0;
     EXPECT_FALSE(lock_file("table", 100, lock));
     EXPECT_EQ(errno, EFBIG);
+    EXPECT_EQ(open_descriptors(), open_before) << "the refused file is left open";
     EXPECT_EQ(lock.descriptor, -1);
     std::remove("table");
     ASSERT_EQ(mkfifo("table", 0644), 0);
