@@ -490,8 +490,10 @@ TEST_F(SavedGame, AFailedOrInterruptedSaveKeepsThePreviousOne)
             EXPECT_TRUE(temporaries_of("game.sav", ".tmp").empty());
             EXPECT_TRUE(temporaries_of("dump.scr", ".tmp").empty());
         } else {
-            for (const std::string &left : temporaries_of("dump.scr", ".tmp")) {
-                std::remove(left.c_str());
+            for (const char *name : {"game.sav", "dump.scr"}) {
+                for (const std::string &left : temporaries_of(name, ".tmp")) {
+                    std::remove(left.c_str());
+                }
             }
         }
 
