@@ -43,6 +43,9 @@ long reading_read(void *to, long n, void *userdata)
         return 0;
     }
     const size_t count = std::min(static_cast<size_t>(n), in->size - in->position);
+    if (count == 0) {
+        return 0; // also for no bytes at all, which may come as a null pointer
+    }
     std::memcpy(to, in->bytes + in->position, count);
     in->position += count;
     return static_cast<long>(count);

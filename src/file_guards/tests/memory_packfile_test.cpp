@@ -57,6 +57,17 @@ TEST(MemoryPackfile, ReadingStopsAtTheLastByte)
     pack_fclose(file);
 }
 
+TEST(MemoryPackfile, NoBytesAtAllReadAsAnEmptyStream)
+{
+    PACKFILE *file = open_memory_reading(nullptr, 0);
+    ASSERT_NE(file, nullptr);
+    std::array<uint8_t, 4> into{};
+    EXPECT_EQ(pack_fread(into.data(), into.size(), file), 0);
+    EXPECT_EQ(pack_getc(file), EOF);
+    EXPECT_TRUE(pack_feof(file));
+    pack_fclose(file);
+}
+
 TEST(MemoryPackfile, WritingAppendsWhatIsWritten)
 {
     std::vector<uint8_t> bytes;
