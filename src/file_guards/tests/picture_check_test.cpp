@@ -263,32 +263,53 @@ TEST(PictureCheck, OtherSizesKindsAndStrayRunsAreRefused)
 
 // The check judges a picture by the size asked, down to one pixel; a picture
 // of no pixels at all is never one.
-// Every code of the run-length stream in one picture the loader reads: a run
-// of one pixel, a literal stretch of odd length with its pad byte, a skip to
-// exactly the row's end, a skip up the picture, and a run on the top row.
+// Every code of the run-length stream, in pictures the loader reads: runs of
+// one pixel, literal stretches of odd length with their pad byte, skips to
+// exactly a row's end and up the picture, and a run on the top row. Each
+// picture lists pixels it must load as: x, y (from the top), colour.
 TEST(PictureCheck, EveryRunLengthCodePassesAndLoadsAsDrawn)
 {
+    const std::string skip_right_255 = std::string("\0\2", 2) + char(255) + '\0';
+    struct Pixel {
+        int x, y, colour;
+    };
+    struct Case {
+        const char *name;
+        std::string stream;
+        std::vector<Pixel> pixels;
+    };
+    const Case cases[] = {
+        {"a pixel, a stretch, skips to the row's end and up",
+         std::string("\1\x09", 2) +                                      // x 0
+             std::string("\0\3\x0a\x0b\x0c\0", 6) +                      // x 1..3, padded
+             skip_right_255 + std::string("\0\2", 2) + char(61) + '\0' + // to x 320
+             END_OF_ROW + std::string("\0\2", 2) + '\0' + char(238) +    // up to row 239
+             std::string(1, char(200)) + '\x0d' + END,
+         {{0, H - 1, 9}, {1, H - 1, 10}, {3, H - 1, 12}, {0, 0, 13}, {199, 0, 13}}},
+        {"a stretch, a pixel in the last column, a skip to the row's end",
+         std::string("\0\3\x0a\x0b\x0c\0", 6) +                          // x 0..2
+             skip_right_255 + std::string("\0\2", 2) + char(61) + '\0' + // to x 319
+             std::string(1, '\1') + char(250) + END_OF_ROW +             // x 319
+             skip_right_255 + std::string("\0\2", 2) + char(65) + '\0' + // to x 320
+             END_OF_ROW + std::string("\0\2", 2) + '\0' + char(237) +    // up to row 239
+             std::string(1, char(200)) + '\x0d' + END,
+         {{0, H - 1, 10}, {2, H - 1, 12}, {319, H - 1, 250}, {0, 0, 13}, {199, 0, 13}}},
+    };
     Header run_length;
     run_length.compression = 1;
-    const std::string stream = std::string("\1\x09", 2) +                  // x 0: one pixel of 9
-                               std::string("\0\3\x0a\x0b\x0c\0", 6) +      // x 1..3, padded
-                               std::string("\0\2", 2) + char(255) + '\0' + // to x 259
-                               std::string("\0\2", 2) + char(61) + '\0' +  // to x 320
-                               END_OF_ROW +                                // row 1
-                               std::string("\0\2", 2) + '\0' + char(238) + // up to row 239
-                               std::string(1, char(200)) + '\x0d' + END;   // the top row
-    const std::string picture_bytes = bmp(run_length, stream);
-    ASSERT_TRUE(loadable(picture_bytes));
-    BITMAP *picture =
-        load_checked_picture_bytes(reinterpret_cast<const uint8_t *>(picture_bytes.data()),
-                                   picture_bytes.size(), W, H, EIGHT_BIT_PICTURE, nullptr);
-    ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(getpixel(picture, 0, H - 1), 9);
-    EXPECT_EQ(getpixel(picture, 1, H - 1), 10);
-    EXPECT_EQ(getpixel(picture, 3, H - 1), 12);
-    EXPECT_EQ(getpixel(picture, 0, 0), 13);
-    EXPECT_EQ(getpixel(picture, 199, 0), 13);
-    destroy_bitmap(picture);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string picture_bytes = bmp(run_length, c.stream);
+        ASSERT_TRUE(loadable(picture_bytes));
+        BITMAP *picture =
+            load_checked_picture_bytes(reinterpret_cast<const uint8_t *>(picture_bytes.data()),
+                                       picture_bytes.size(), W, H, EIGHT_BIT_PICTURE, nullptr);
+        ASSERT_NE(picture, nullptr);
+        for (const Pixel &p : c.pixels) {
+            EXPECT_EQ(getpixel(picture, p.x, p.y), p.colour) << p.x << "," << p.y;
+        }
+        destroy_bitmap(picture);
+    }
 }
 
 TEST(PictureCheck, TheSmallestPictures)
