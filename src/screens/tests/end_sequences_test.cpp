@@ -234,9 +234,13 @@ TEST_F(EndSequences, GameOverTellsItsStoryUnderTheAlienAndEndsTheGame)
     game.lives = -1;
     game.enemy_shots[3] = Shot{100, 60, 8, 56, FLAG_TRUE, FLAG_TRUE};
     watch_page();
+    set_palette(game.game_palette);
+    palettes_sent.clear();
+    recording_palettes = true;
     start_recording_frames();
     show_game_over();
     stop_recording_frames();
+    recording_palettes = false;
     clear_key_probes();
 
     // First the play field's last picture, with the aliens' shots, then the
@@ -251,6 +255,22 @@ TEST_F(EndSequences, GameOverTellsItsStoryUnderTheAlienAndEndsTheGame)
     EXPECT_EQ(shrink_steps, 160) << "steps of the shrinking transition";
 
     ASSERT_NE(page.picture, nullptr) << "the story never waited for a key";
+    // The story goes to the screen whole, in black, before it fades in.
+    ASSERT_GE(frames.size(), 2u) << "the story was never shown";
+    int differing = 0;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            differing += frames[1].at(x, y) != getpixel(page.picture, x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0) << "the second picture shown is not the story";
+    bool dark_when_shown = false;
+    for (const SentPalette &sent : palettes_sent) {
+        if (sent.frames_before == 1) {
+            dark_when_shown = !sent.lit;
+        }
+    }
+    EXPECT_TRUE(dark_when_shown) << "the story was first shown in other colours than black";
     struct Line {
         const char *text;
         int y;
