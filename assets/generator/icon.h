@@ -1,5 +1,6 @@
 // The desktop icon: one of the game's own sprites, scaled up by whole pixels and
-// centred on a transparent square, written as a PNG for the icon theme.
+// centred on a transparent square, written as a PNG for the icon theme and as
+// a C++ header of pixels for the window the game opens.
 #pragma once
 
 #include "art_text.h"
@@ -11,3 +12,8 @@
 // cannot fit that size even at its own scale.
 void write_icon(const std::string &path, int size, const std::map<std::string, Grid> &grids,
                 const Palette &palette);
+
+// Writes the same icon as a header declaring ICON_SIZE and ICON_ARGB, the
+// pixels as a window manager takes them (alpha, red, green, blue).
+void write_icon_header(const std::string &path, int size,
+                       const std::map<std::string, Grid> &grids, const Palette &palette);

@@ -3,6 +3,7 @@
 //   quasmoor_assets --contact-sheet <png> <art_dir>     render everything for review
 //   quasmoor_assets --inspect <run_dir>                 load the files with Allegro, print facts
 //   quasmoor_assets --icon <art_dir> <size> <png>       the desktop icon, size x size pixels
+//   quasmoor_assets --icon-pixels <art_dir> <size> <h>  the same, as a header for the window
 
 #include "art_text.h"
 #include "contact_sheet.h"
@@ -57,7 +58,8 @@ int usage()
     std::fprintf(stderr, "usage: quasmoor_assets <art_dir> <out_dir>\n"
                          "       quasmoor_assets --contact-sheet <sheet.png> <art_dir>\n"
                          "       quasmoor_assets --inspect <run_dir>\n"
-                         "       quasmoor_assets --icon <art_dir> <size> <icon.png>\n");
+                         "       quasmoor_assets --icon <art_dir> <size> <icon.png>\n"
+                         "       quasmoor_assets --icon-pixels <art_dir> <size> <header.h>\n");
     return 2;
 }
 
@@ -69,14 +71,19 @@ int main(int argc, char **argv)
         return usage();
     }
     start_allegro();
-    if (std::strcmp(argv[1], "--icon") == 0 && argc == 5) {
+    const bool header = std::strcmp(argv[1], "--icon-pixels") == 0;
+    if ((header || std::strcmp(argv[1], "--icon") == 0) && argc == 5) {
         char *end = nullptr;
         const long size = std::strtol(argv[3], &end, 10);
         if (*argv[3] == '\0' || *end != '\0' || size < 1 || size > 1024) {
             return usage();
         }
         Art art = read_art(argv[2]);
-        write_icon(argv[4], static_cast<int>(size), art.grids, art.palette);
+        if (header) {
+            write_icon_header(argv[4], static_cast<int>(size), art.grids, art.palette);
+        } else {
+            write_icon(argv[4], static_cast<int>(size), art.grids, art.palette);
+        }
         return 0;
     }
     if (std::strcmp(argv[1], "--inspect") == 0 && argc == 3) {

@@ -9,6 +9,7 @@
 
 #include "app/present.h"
 #include "desktop/gamepad.h"
+#include "desktop/key_presses.h"
 
 namespace
 {
@@ -46,6 +47,8 @@ int wait_for_key()
 void forget_pending_input()
 {
     clear_keybuf();
+    // The desktop's repeats of a key held now are not keys pressed from now on.
+    mark_held_keys_stale();
     forget_gamepad_pushes();
 }
 

@@ -9,7 +9,8 @@
 int wait_for_key();
 
 // Empties the keyboard buffer and sets aside whatever the pad holds: only a
-// key pressed or a pad input pushed from now on counts.
+// key pressed or a pad input pushed from now on counts (a key held now, and
+// repeated by the desktop, counts once it is let go and pressed again).
 void forget_pending_input();
 
 // Sets aside whatever the pad holds, leaving the keyboard buffer alone: a

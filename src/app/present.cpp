@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "app/closing.h"
 #include "app/game_state.h"
 #include "desktop/display.h"
 #include "desktop/exit_with_message.h"
@@ -154,6 +155,9 @@ bool prepare_presentation()
 
 bool follow_display_switch()
 {
+    // Every picture and every wait passes here: the close button is answered
+    // on every screen.
+    exit_if_close_asked();
     const int before = retrace_count;
     if (!switch_display_if_asked()) {
         return false;

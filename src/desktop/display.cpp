@@ -8,7 +8,9 @@
 #include <atomic>
 #include <cstdio>
 
+#include "desktop/desktop_window.h"
 #include "desktop/exit_with_message.h"
+#include "desktop/key_presses.h"
 
 namespace
 {
@@ -18,6 +20,8 @@ namespace
 constexpr int FOCUS_SETTLE_TICKS = 35;
 constexpr int SWITCH_ATTEMPTS = 3;
 constexpr int SWITCH_RETRY_MS = 100;
+// The mode the game always had, before any choice: 320x240 full screen.
+constexpr DisplayChoice FALLBACK_CHOICE{false, 1};
 
 DisplayOptions given_options;
 DisplayChoice chosen; // as the player asked, scale 0 meaning the largest
@@ -26,6 +30,7 @@ PictureLayout layout_in_use{1, 0, 0};
 std::atomic<int> switches_asked{0};
 volatile int focus_lost = 0;
 volatile int switched_at = 0;
+volatile int close_asked = 0;
 
 // F11, or Enter pressed with Alt. The library gives a key pressed with Alt
 // no character, judged from that very key press; its key[] and key_shifts
@@ -44,8 +49,15 @@ END_OF_FUNCTION(is_switch_key)
 // buffer; returning 0 keeps the switch key from doing anything else.
 int catch_switch_key(int key)
 {
+    const int scancode = key >> 8;
     if (is_switch_key(key)) {
-        switches_asked.fetch_add(1);
+        if (!press_is_repeat(scancode)) {
+            switches_asked.fetch_add(1);
+        }
+        return 0;
+    }
+    // A page waiting for a new key takes no repeat of a key held as it opened.
+    if (key_is_stale(scancode)) {
         return 0;
     }
     return key;
@@ -56,9 +68,17 @@ void note_focus_lost()
 {
     if (retrace_count - switched_at >= FOCUS_SETTLE_TICKS) {
         focus_lost = 1;
+        forget_keys_held();
     }
 }
 END_OF_FUNCTION(note_focus_lost)
+
+// The window manager's close request (the window's close button).
+void note_close_request()
+{
+    close_asked = 1;
+}
+END_OF_FUNCTION(note_close_request)
 
 // Enlarged, the screen takes the desktop's colour depth, so that the
 // presentation owns the colours and the desktop around the picture stays
@@ -67,26 +87,31 @@ END_OF_FUNCTION(note_focus_lost)
 bool set_mode_of_depth(int card, int w, int h, bool enlarged)
 {
     const int depth = enlarged ? desktop_color_depth() : 8;
-    bool set = false;
     if (depth > 8) {
         set_color_depth(depth);
-        set = set_gfx_mode(card, w, h, 0, 0) == 0;
-        if (!set) {
-            std::fprintf(stderr,
-                         "quasmoor: no %d-bit screen (%s); the enlarged picture is shown in "
-                         "8 bits\n",
-                         depth, allegro_error);
+        const bool set = set_gfx_mode(card, w, h, 0, 0) == 0;
+        set_color_depth(8);
+        if (set) {
+            return true;
         }
-    } else if (enlarged) {
+        char refusal[ALLEGRO_ERROR_SIZE];
+        std::snprintf(refusal, sizeof refusal, "%s", allegro_error);
+        // Said only when the 8-bit screen is had: a server refusing every
+        // mode refused more than true colour.
+        if (set_gfx_mode(card, w, h, 0, 0) != 0) {
+            return false;
+        }
+        std::fprintf(stderr,
+                     "quasmoor: no %d-bit screen (%s); the enlarged picture is shown in 8 bits\n",
+                     depth, refusal);
+        return true;
+    }
+    if (enlarged) {
         std::fprintf(stderr, "quasmoor: the desktop has no true colour; the enlarged picture is "
                              "shown in 8 bits\n");
     }
-    if (!set) {
-        set_color_depth(8);
-        set = set_gfx_mode(card, w, h, 0, 0) == 0;
-    }
     set_color_depth(8);
-    return set;
+    return set_gfx_mode(card, w, h, 0, 0) == 0;
 }
 
 // Sets the mode for a choice. False when the library refused the mode.
@@ -104,19 +129,28 @@ bool set_mode_for(const DisplayChoice &choice)
     const int k = choice.scale == 0 ? fits : std::min(choice.scale, fits);
     int w = PICTURE_W * k;
     int h = PICTURE_H * k;
-    int card = GFX_AUTODETECT_WINDOWED;
-    if (!choice.windowed) {
-        card = GFX_AUTODETECT_FULLSCREEN;
-        // Scaled, the picture sits in the desktop's own resolution: no mode switch.
-        if (k > 1) {
-            w = desktop_w;
-            h = desktop_h;
-        }
+    // Enlarged, full screen is a window the size of the desktop, in its own
+    // resolution, that the window manager is asked to show full screen: it
+    // stays in the window list, takes no grab, and pauses play when it loses
+    // the keyboard. Only the 320x240 full screen changes the server's mode.
+    const bool desktop_sized = !choice.windowed && k > 1;
+    const int card = choice.windowed || desktop_sized ? GFX_AUTODETECT_WINDOWED
+                                                      : GFX_AUTODETECT_FULLSCREEN;
+    if (desktop_sized) {
+        w = desktop_w;
+        h = desktop_h;
     }
     if (!set_mode_of_depth(card, w, h, k > 1)) {
         return false;
     }
     set_window_title("Quasmoor");
+    show_game_icon();
+    if (desktop_sized) {
+        ask_for_full_screen();
+    }
+    set_close_button_callback(note_close_request);
+    // The new window does not know the keys held through the change.
+    learn_keys_held();
     // A new mode forgets the switch callbacks; the game keeps running in the background.
     set_display_switch_mode(SWITCH_BACKGROUND);
     set_display_switch_callback(SWITCH_OUT, note_focus_lost);
@@ -152,7 +186,11 @@ void switch_mode()
         // A folder that cannot be written only loses the choice.
         write_display_settings(chosen);
     } else if (!set_mode_trying(chosen)) {
-        exit_with_message("Error setting graphics mode", allegro_error);
+        // Neither: the mode the game always had, which the next switch starts from.
+        if (!set_mode_trying(FALLBACK_CHOICE)) {
+            exit_with_message("Error setting graphics mode", allegro_error);
+        }
+        chosen.windowed = FALLBACK_CHOICE.windowed;
     }
 }
 
@@ -172,18 +210,31 @@ bool open_display(const std::string &settings_text)
     LOCK_FUNCTION(is_switch_key);
     LOCK_FUNCTION(catch_switch_key);
     LOCK_FUNCTION(note_focus_lost);
+    LOCK_FUNCTION(note_close_request);
     LOCK_VARIABLE(switches_asked);
     LOCK_VARIABLE(focus_lost);
+    LOCK_VARIABLE(close_asked);
+    end_on_display_loss();
+    install_key_press_tracking();
     keyboard_callback = catch_switch_key;
-    if (set_mode_for(chosen)) {
+    // A busy server is tried again at start as at a switch.
+    if (set_mode_trying(chosen)) {
         return true;
     }
-    // The mode the game always had, before any choice.
-    return set_mode_for(DisplayChoice{false, 1});
+    // What is in use, switched from and remembered is the mode actually set.
+    if (!set_mode_trying(FALLBACK_CHOICE)) {
+        return false;
+    }
+    chosen.windowed = FALLBACK_CHOICE.windowed;
+    if (given_options.mode_given || given_options.scale != 0) {
+        write_display_settings(chosen);
+    }
+    return true;
 }
 
 bool switch_display_if_asked()
 {
+    check_window_exists();
     if (switches_asked.load() == 0) {
         return false;
     }
@@ -218,4 +269,9 @@ bool take_focus_loss()
 void forget_focus_loss()
 {
     focus_lost = 0;
+}
+
+bool take_close_request()
+{
+    return close_asked != 0;
 }

@@ -39,3 +39,7 @@ PictureLayout picture_layout();
 // box then. forget_focus_loss drops a loss noticed outside play.
 bool take_focus_loss();
 void forget_focus_loss();
+
+// True once the window manager asked the game to close (the window's close
+// button, in a window or full screen); it stays true.
+bool take_close_request();

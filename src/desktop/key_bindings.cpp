@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "desktop/key_presses.h"
 #include "desktop/settings_file.h"
 
 const std::array<PlayActionInfo, ACTION_COUNT> PLAY_ACTIONS = {{
@@ -346,7 +347,8 @@ void use_key_bindings(const KeyBindings &bindings)
 bool keys_hold(PlayAction action)
 {
     for (int scancode : bindings_in_use[action]) {
-        if (scancode != 0 && key[scancode] != 0) {
+        // A key held through a change of mode is held, though the library forgot it.
+        if (scancode != 0 && (key[scancode] != 0 || key_held_through_switch(scancode))) {
             return true;
         }
     }

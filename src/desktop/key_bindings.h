@@ -52,5 +52,6 @@ std::string describe_key_bindings(const KeyBindings &bindings);
 // The bindings in force during play; the defaults until set.
 void use_key_bindings(const KeyBindings &bindings);
 
-// True while any key of the action is held (by the library's key array).
+// True while any key of the action is held (by the library's key array, or
+// held through a change of mode since before it).
 bool keys_hold(PlayAction action);

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "app/closing.h"
 #include "app/game_state.h"
 #include "app/key_wait.h"
 #include "app/present.h"
@@ -92,6 +93,35 @@ void draw_table_text(const HighScoreTable &rows)
     }
 }
 
+// The table a name is being entered into, kept if the window closes meanwhile.
+struct PendingEntry {
+    HighScoreRow *candidate = nullptr;
+    HighScoreTable *rows = nullptr;
+    bool from_file = false;
+};
+PendingEntry pending_entry;
+
+// The game's score goes into the file with the name it has: read again under
+// its lock and the row merged into the table as it is then, as another copy
+// of the game may have written it meanwhile. A file that could not be read is
+// left alone rather than overwritten. `rows` ends as the table to show; false
+// when the row could not be kept in the file.
+bool record_candidate(HighScoreRow &candidate, HighScoreTable &rows, bool from_file)
+{
+    candidate.score = game.score;
+    const bool kept = from_file && keep_high_score(&candidate, rows);
+    if (!kept) {
+        // The table of this moment, with the row the player earned.
+        merge_high_score(rows, candidate);
+    }
+    return kept;
+}
+
+void keep_name_as_typed()
+{
+    record_candidate(*pending_entry.candidate, *pending_entry.rows, pending_entry.from_file);
+}
+
 } // namespace
 
 void enter_name(char *name)
@@ -134,17 +164,13 @@ void enter_high_score()
         present_frame();
         fade_in_palette(game.game_palette, 5);
         forget_pending_input();
+        // Closed during the entry, the score is kept with the name typed so far.
+        pending_entry = PendingEntry{&candidate, &rows, from_file};
+        keep_before_closing(keep_name_as_typed);
         enter_name(candidate.name);
+        keep_before_closing(nullptr);
     }
-    candidate.score = game.score;
-    // The file is read again under its lock and the row merged into the table
-    // as it is then: another copy of the game may have written it meanwhile.
-    // A file that could not be read is left alone rather than overwritten.
-    const bool kept = from_file && keep_high_score(&candidate, rows);
-    if (!kept) {
-        // The table of this moment, with the row the player earned.
-        merge_high_score(rows, candidate);
-    }
+    const bool kept = record_candidate(candidate, rows, from_file);
     show_high_score_table(rows, qualifies && !kept ? SCORE_NOT_KEPT : nullptr);
 }
 

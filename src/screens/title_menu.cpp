@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "app/closing.h"
 #include "app/game_state.h"
 #include "app/key_wait.h"
 #include "app/level_table.h"
@@ -204,8 +205,7 @@ void show_title_menu()
             show_high_scores();
             game.quit_to_menu = FLAG_TRUE;
         } else if (chosen == ENTRY_EXIT) {
-            clear_saved_game();
-            std::exit(0);
+            exit_to_desktop();
         }
         break;
     }
