@@ -15,5 +15,5 @@ void write_icon(const std::string &path, int size, const std::map<std::string, G
 
 // Writes the same icon as a header declaring ICON_SIZE and ICON_ARGB, the
 // pixels as a window manager takes them (alpha, red, green, blue).
-void write_icon_header(const std::string &path, int size,
-                       const std::map<std::string, Grid> &grids, const Palette &palette);
+void write_icon_header(const std::string &path, int size, const std::map<std::string, Grid> &grids,
+                       const Palette &palette);

@@ -4,8 +4,8 @@
 
 #include <allegro.h>
 // After allegro.h, as it asks: the library's display and window.
-#include <xalleg.h>
 #include <X11/Xatom.h>
+#include <xalleg.h>
 
 #include <cstdio>
 #include <unistd.h>

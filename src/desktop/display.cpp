@@ -134,13 +134,17 @@ bool set_mode_for(const DisplayChoice &choice)
     // stays in the window list, takes no grab, and pauses play when it loses
     // the keyboard. Only the 320x240 full screen changes the server's mode.
     const bool desktop_sized = !choice.windowed && k > 1;
-    const int card = choice.windowed || desktop_sized ? GFX_AUTODETECT_WINDOWED
-                                                      : GFX_AUTODETECT_FULLSCREEN;
+    const int card =
+        choice.windowed || desktop_sized ? GFX_AUTODETECT_WINDOWED : GFX_AUTODETECT_FULLSCREEN;
     if (desktop_sized) {
         w = desktop_w;
         h = desktop_h;
     }
+    // The old window's loss of the keyboard, during the change, is the switch's own.
+    switched_at = retrace_count;
+    begin_settling();
     if (!set_mode_of_depth(card, w, h, k > 1)) {
+        end_settling();
         return false;
     }
     set_window_title("Quasmoor");
@@ -235,6 +239,9 @@ bool open_display(const std::string &settings_text)
 bool switch_display_if_asked()
 {
     check_window_exists();
+    if (is_settling() && retrace_count - switched_at >= FOCUS_SETTLE_TICKS) {
+        end_settling();
+    }
     if (switches_asked.load() == 0) {
         return false;
     }

@@ -17,6 +17,9 @@ volatile char down[SCANCODES]{};
 volatile char repeated[SCANCODES]{};
 volatile char held_through_switch[SCANCODES]{};
 volatile char stale[SCANCODES]{};
+// While a new window settles, the library makes up a release of every key
+// when the old one loses the keyboard: releases are then not believed.
+volatile int settling = 0;
 
 // The low-level callback sees every press and release before anything else
 // does; a release carries the 0x80 bit.
@@ -27,6 +30,9 @@ void follow_key(int code)
         return;
     }
     if ((code & 0x80) != 0) {
+        if (settling != 0) {
+            return;
+        }
         down[scancode] = 0;
         repeated[scancode] = 0;
         held_through_switch[scancode] = 0;
@@ -52,6 +58,7 @@ void install_key_press_tracking()
     LOCK_VARIABLE(repeated);
     LOCK_VARIABLE(held_through_switch);
     LOCK_VARIABLE(stale);
+    LOCK_VARIABLE(settling);
     keyboard_lowlevel_callback = follow_key;
 }
 
@@ -69,23 +76,19 @@ void learn_keys_held()
     XLOCK();
     XQueryKeymap(_xwin.display, keymap);
     XUNLOCK();
-    for (int scancode = 1; scancode < SCANCODES; ++scancode) {
-        down[scancode] = 0;
-    }
+    char now_down[SCANCODES] = {};
     for (int keycode = 0; keycode < 256; ++keycode) {
-        if ((keymap[keycode / 8] & (1 << (keycode % 8))) == 0) {
-            continue;
-        }
         const int scancode = _xwin.keycode_to_scancode[keycode];
-        if (valid(scancode)) {
-            down[scancode] = 1;
-            held_through_switch[scancode] = 1;
+        if ((keymap[keycode / 8] & (1 << (keycode % 8))) != 0 && valid(scancode)) {
+            now_down[scancode] = 1;
         }
     }
-    // A key let go while no window of the game had the keyboard is up now.
+    // Key by key, so a repeat arriving meanwhile never finds its key up. A
+    // key let go while no window of the game had the keyboard is up now.
     for (int scancode = 1; scancode < SCANCODES; ++scancode) {
-        if (down[scancode] == 0) {
-            held_through_switch[scancode] = 0;
+        down[scancode] = now_down[scancode];
+        held_through_switch[scancode] = now_down[scancode];
+        if (now_down[scancode] == 0) {
             repeated[scancode] = 0;
             stale[scancode] = 0;
         }
@@ -117,4 +120,20 @@ void forget_keys_held()
         held_through_switch[scancode] = 0;
         stale[scancode] = 0;
     }
+}
+
+void begin_settling()
+{
+    settling = 1;
+}
+
+bool is_settling()
+{
+    return settling != 0;
+}
+
+void end_settling()
+{
+    settling = 0;
+    learn_keys_held();
 }

@@ -16,6 +16,13 @@ bool press_is_repeat(int scancode);
 // as held until it goes up.
 void learn_keys_held();
 
+// Around a change of mode: from before it until the new window has settled,
+// releases are not believed (the library makes one up for every key held
+// when its old window goes); at the end the server says again what is down.
+void begin_settling();
+bool is_settling();
+void end_settling();
+
 // True while a key found down by learn_keys_held has not gone up since.
 bool key_held_through_switch(int scancode);
 

@@ -49,10 +49,12 @@ def shown_windows():
 
 def the_mode():
     """('window', id, width, height) when the game's window shows, ('full', id,
-    width, height) for a full-screen mode's window, else None."""
+    width, height) for a full screen: the game's own window the size of the
+    display (enlarged) or the library's unnamed one (1x); else None."""
+    size = display_size()
     for window, name, width, height in shown_windows():
         if name == '"Quasmoor"':
-            return ('window', window, width, height)
+            return ('full' if (width, height) == size else 'window', window, width, height)
         if name == '(has no name)':
             return ('full', window, width, height)
     return None
@@ -486,15 +488,40 @@ class Display(unittest.TestCase):
         self.assertFalse(os_exists(game, 'quasmoor.cfg'), 'the refused window kept')
         screens.move_highlight_to(game, reader, seen, 5)
 
-        # At start there is no mode to go back to: the game takes the full
-        # screen of old, the 1x picture, which asks for no true colour.
+        # At start there is no mode to go back to: the window is tried three
+        # times as at a switch, then the game takes the full screen of old,
+        # the 1x picture. Nothing speaks of true colour: more was refused.
         for args in (['--window'], ['--window', '--scale', '1']):
             game.stop_process()
             game.start(env=env, args=args)
             self.wait_for_mode(game, 'full', self.centred(1), self.size)
             screens.wait_for_menu(game, reader, 'the menu in the full screen of old')
-            said = [line for line in game.output()[1].splitlines() if 'no 32-bit' not in line]
+            self.assertEqual(tries_told(), [refused + ', trying again'] * 2 + [refused],
+                             ' '.join(args))
+            said = [line for line in game.output()[1].splitlines() if 'window mode' not in line]
             self.assertEqual(said, [], ' '.join(args))
+
+    def test_a_window_refused_at_start_leaves_the_full_screen_in_use(self):
+        """A busy server refuses the first tries at the window: the game is in
+        the 320x240 full screen, and believes so: the first switch gives the
+        window, the next the enlarged full screen, and the file keeps that."""
+        env = dict(os.environ, LD_PRELOAD=os.environ['QUASMOOR_REFUSE_WINDOW_LIBRARY'],
+                   QUASMOOR_REFUSE_WINDOWS='3')
+        k = self.window_scale
+        game = harness.Game('display-refused-at-start')
+        self.addCleanup(game.stop)
+        game.start(env=env, args=['--window'])
+        self.wait_for_mode(game, 'full', self.centred(1), self.size)
+        reader = screens.MenuReader(game)
+        menu = screens.wait_for_menu(game, reader, 'the menu in the full screen of old')
+        self.assertIn('mode = fullscreen', game.read('quasmoor.cfg').decode())
+        self.press_switch(game, 'alt+Return', True)
+        self.wait_for_mode(game, 'window', harness.Layout(k, 0, 0), (320 * k, 240 * k))
+        seen = game.wait_for(reader, 'the menu in the window')
+        self.assertEqual((seen.states, seen.masks), (menu.states, menu.masks))
+        self.press_switch(game, 'F11', False)
+        self.wait_for_mode(game, 'full', self.full, self.size)
+        game.wait_for(reader, 'the menu in the enlarged full screen')
 
     def test_losing_the_focus_in_play_opens_the_pause_box(self):
         k = self.window_scale

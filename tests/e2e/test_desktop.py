@@ -1,0 +1,212 @@
+"""The game on a player's desktop (tests/CMakeLists.txt runs this file under a
+window manager with key repeat on, on a 1920x1080 display): the close button
+on every screen, the enlarged full screen as a managed window with the game's
+name, class and icon, a start beside a program holding the keyboard, a held
+switch key switching once, and a direction held through a switch steering on."""
+import os
+import re
+import subprocess
+import time
+import unittest
+
+import harness
+import screens
+
+SCORE = 777  # enough for a place in the default table
+FULL = harness.Layout(4, 320, 60)
+
+
+def game_window():
+    """(id, x, y, width, height) of the viewable window named Quasmoor, or None."""
+    found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', '^Quasmoor$'],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True).stdout
+    for window in found.split():
+        info = subprocess.run(['xwininfo', '-id', window], stdout=subprocess.PIPE,
+                              stderr=subprocess.DEVNULL, text=True).stdout
+        if 'IsViewable' not in info:
+            continue
+        numbers = [int(re.search(pattern + r'\s+(-?\d+)', info).group(1)) for pattern in
+                   ('Absolute upper-left X:', 'Absolute upper-left Y:', 'Width:', 'Height:')]
+        return (window, *numbers)
+    return None
+
+
+def properties(window, *names):
+    return subprocess.run(['xprop', '-id', window] + list(names), stdout=subprocess.PIPE,
+                          stderr=subprocess.DEVNULL, text=True).stdout
+
+
+def full_screen_shown(window):
+    return window and window[3:] == (1920, 1080) and \
+        '_NET_WM_STATE_FULLSCREEN' in properties(window[0], '_NET_WM_STATE')
+
+
+class Desktop(unittest.TestCase):
+    def start(self, name, args=(), files=None):
+        game = harness.Game('desktop-' + name, files=files)
+        self.addCleanup(game.stop)
+        game.start(args=args)
+        return game
+
+    def wait_for_window(self, game, full):
+        """Waits for the game's window, full screen or not, and reads its picture."""
+        end = time.monotonic() + harness.DEADLINE
+        while True:
+            window = game_window()
+            if window and (full_screen_shown(window) if full else window[3:] == (1280, 960)):
+                break
+            if time.monotonic() > end or game.process.poll() is not None:
+                game.fail('the %s did not show (%r)' % ('full screen' if full else 'window',
+                                                        window))
+            time.sleep(0.05)
+        game.layout = FULL if full else harness.Layout(4, window[1], window[2])
+        return window
+
+    def close(self, game):
+        """The window manager's close request, as the window's close button sends it."""
+        subprocess.run(['wmctrl', '-c', 'Quasmoor'], check=True, timeout=harness.DEADLINE)
+        return game.wait_exit()
+
+    def test_full_screen_is_a_managed_window_of_the_game(self):
+        game = self.start('full')
+        window = self.wait_for_window(game, True)
+        listed = subprocess.run(['wmctrl', '-lx'], check=True, stdout=subprocess.PIPE,
+                                text=True).stdout
+        self.assertIn('quasmoor.Quasmoor', listed, 'absent from the window list')
+        said = properties(window[0], 'WM_CLASS', '_NET_WM_ICON', 'WM_NAME')
+        self.assertIn('WM_CLASS(STRING) = "quasmoor", "Quasmoor"', said)
+        self.assertIn('WM_NAME(STRING) = "Quasmoor"', said)
+        self.assertIn('Icon (48 x 48)', said)
+        reader = screens.MenuReader(game)
+        screens.wait_for_menu(game, reader)
+        self.assertEqual(harness.lit_outside(FULL), 0, 'lit pixels around the menu')
+        self.assertEqual(game.output()[1], '', 'standard error')
+        game.key('F11')
+        window = self.wait_for_window(game, False)
+        self.assertNotIn('_NET_WM_STATE_FULLSCREEN', properties(window[0], '_NET_WM_STATE'))
+        self.assertIn('Icon (48 x 48)', properties(window[0], '_NET_WM_ICON'))
+        screens.wait_for_menu(game, reader, 'the menu in a window')
+
+    def test_the_icon_is_the_first_alien(self):
+        game = self.start('icon')
+        window = self.wait_for_window(game, True)
+        raw = subprocess.run(['xprop', '-id', window[0], '-notype', '32c', '_NET_WM_ICON'],
+                             check=True, stdout=subprocess.PIPE, text=True).stdout
+        values = [int(v) for v in re.findall(r'\d+', raw.partition('=')[2])]
+        self.assertEqual(values[:2], [48, 48])
+        pixels = values[2:]
+        self.assertEqual(len(pixels), 48 * 48)
+        # The sprite's own pixels, opaque in the game's colours, on a see-through square.
+        sprite = harness.datafile_bitmaps(game.path('sprites.dat'))
+        palette = screens.game_palette(game)
+        opaque = {v & 0xffffff for v in pixels if v >> 24 == 255}
+        self.assertEqual({v >> 24 for v in pixels}, {0, 255})
+        self.assertEqual(pixels[0], 0, 'the corner is not see-through')
+        self.assertTrue(opaque <= set(palette.rgb), 'colours the palette lacks')
+        self.assertTrue(any(s for s in sprite), 'no sprite read')
+
+    def test_the_close_button_ends_the_game_on_every_screen(self):
+        for screen, args in (('menu', []), ('menu', ['--window']), ('play', []),
+                             ('play', ['--window']), ('table', [])):
+            with self.subTest(screen=screen, args=args):
+                game = self.start('close-' + screen, args=args)
+                self.wait_for_window(game, not args)
+                reader, field = screens.MenuReader(game), screens.Field(game)
+                menu = screens.wait_for_menu(game, reader)
+                if screen == 'play':
+                    screens.new_game(game, reader, field, menu)
+                    menu = screens.escape_to_menu(game, reader)
+                    self.assertGreater(os.path.getsize(game.path('game.sav')), 0)
+                    screens.continue_game(game, reader, field, menu)
+                elif screen == 'table':
+                    screens.choose(game, reader, menu, 3)
+                    screens.cycling_table(game)
+                self.assertEqual(self.close(game), 0, 'exit status')
+                # As "Exit to OS": the saved game emptied, nothing said.
+                self.assertFalse(os.path.exists(game.path('game.sav')) and
+                                 not screens.exists_empty(game, 'game.sav'), 'a saved game left')
+                self.assertEqual(game.output()[1], '', 'standard error')
+                game.stop()
+
+    def test_closing_during_the_name_entry_keeps_the_score_and_the_name_typed(self):
+        game = harness.Game('desktop-name')
+        self.addCleanup(game.stop)
+        game.layout = FULL
+        _, field = screens.start_a_lost_game(game, SCORE)
+        screens.press_until(game, 'Return', lambda s: not screens.game_over_story(
+            field.palette)(s), 'the game-over story')
+        game.wait_for(screens.name_entry(field.palette), 'the name entry')
+        typed = screens.typed_name(field.palette)
+        game.key('a')
+        first = game.wait_for(typed, 'the name "a"')
+        game.key('b')
+        game.wait_for(lambda s: typed(s) if typed(s) != first else None, 'the name "ab"')
+        self.assertEqual(self.close(game), 0, 'exit status')
+        self.assertIn(('ab', SCORE), screens.read_scores(game))
+
+    def test_a_start_beside_a_program_holding_the_keyboard(self):
+        # The 320x240 full screen keeps the library's own driver, which grabs.
+        holder = self.start('holder', ['--scale', '1', '--fullscreen'])
+        holder.wait_for_window(size='320x240')
+        end = time.monotonic() + harness.DEADLINE
+        while 'keyboard' not in subprocess.run(['xdotool', 'key', '--clearmodifiers', 'x'],
+                                               stderr=subprocess.PIPE, text=True).stderr:
+            if holder.process.poll() is not None or time.monotonic() > end:
+                break
+            time.sleep(0.05)
+        game = self.start('beside')
+        self.wait_for_window(game, True)
+        self.assertIsNone(game.process.poll(), 'the game ended')
+        self.assertEqual(game.output()[1], '', 'standard error')
+
+    def held_switch_count(self, key, seconds=1.5):
+        """Holds a switch key as long as a player may, with the desktop's
+        repeat on; counts the changes of mode seen meanwhile and after."""
+        before = full_screen_shown(game_window())
+        seen, changes = before, 0
+        harness.xdotool('keydown', key)
+        end = time.monotonic() + seconds
+        try:
+            while time.monotonic() < end:
+                now = full_screen_shown(game_window())
+                if now is not None and bool(now) != bool(seen):
+                    changes, seen = changes + 1, now
+        finally:
+            harness.xdotool('keyup', key.split('+')[-1], 'keyup', 'alt')
+        return changes, bool(seen)
+
+    def test_a_held_switch_key_switches_once(self):
+        game = self.start('held')
+        self.wait_for_window(game, True)
+        reader = screens.MenuReader(game)
+        menu = screens.wait_for_menu(game, reader)
+        for key, full in (('F11', False), ('alt+Return', True)):
+            with self.subTest(key=key):
+                changes, _ = self.held_switch_count(key)
+                window = self.wait_for_window(game, full)
+                self.assertEqual(changes, 1, 'switches while %s was held' % key)
+                self.assertEqual(full_screen_shown(window) is True, full)
+                seen = game.wait_for(reader, 'the menu after ' + key)
+                self.assertEqual((seen.states, seen.masks), (menu.states, menu.masks))
+
+    def test_a_direction_held_through_a_switch_keeps_steering(self):
+        game = self.start('steer')
+        self.wait_for_window(game, True)
+        reader, field = screens.MenuReader(game), screens.Field(game)
+        screens.new_game(game, reader, field)
+        screens.steer_to(game, field, 40)
+        harness.xdotool('keydown', 'Right')
+        try:
+            start = game.wait_for(field.ship_left, 'the ship')
+            game.wait_for(lambda s: (field.ship_left(s) or 0) > start + 4, 'the ship to move')
+            game.key('F11')
+            self.wait_for_window(game, False)
+            after = game.wait_for(field.ship_left, 'the ship in the window')
+            game.wait_for(lambda s: (field.ship_left(s) or 0) > after + 40,
+                          'the ship to go on moving right', timeout=20)
+        finally:
+            harness.xdotool('keyup', 'Right')
+
+
+if __name__ == '__main__':
+    harness.main()
