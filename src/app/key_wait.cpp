@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "app/present.h"
+#include "desktop/desktop_window.h"
 #include "desktop/gamepad.h"
 #include "desktop/key_presses.h"
 
@@ -40,6 +41,11 @@ int wait_for_key()
         }
         // The switch key never reaches the buffer; it is served here.
         follow_display_switch();
+        // Nothing is drawn while a page waits: a window destroyed from
+        // outside would go unnoticed without a look.
+        check_window_exists();
+        // Back from elsewhere: a key let go there is up.
+        follow_keyboard_back();
         rest(KEY_LOOK_INTERVAL_MS);
     }
 }

@@ -17,6 +17,7 @@ void show_game_icon();
 void ask_for_full_screen();
 
 // Asks the server whether the game's window still exists (a round trip; when
-// it has gone, the display loss above ends the game). Cheap enough to call
-// every few frames; it looks at most four times a second.
+// it has gone, the display loss above ends the game). For the waits where
+// nothing is drawn (a drawing's own requests meet the same end); it looks at
+// most four times a second.
 void check_window_exists();

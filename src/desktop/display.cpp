@@ -20,6 +20,9 @@ namespace
 constexpr int FOCUS_SETTLE_TICKS = 35;
 constexpr int SWITCH_ATTEMPTS = 3;
 constexpr int SWITCH_RETRY_MS = 100;
+// How long a new window is given to take the keyboard; one that no manager
+// focuses never does.
+constexpr int KEYBOARD_SETTLE_MS = 300;
 // The mode the game always had, before any choice: 320x240 full screen.
 constexpr DisplayChoice FALLBACK_CHOICE{false, 1};
 
@@ -66,9 +69,10 @@ END_OF_FUNCTION(catch_switch_key)
 
 void note_focus_lost()
 {
+    // The library's made-up releases follow at once.
+    note_focus_change();
     if (retrace_count - switched_at >= FOCUS_SETTLE_TICKS) {
         focus_lost = 1;
-        forget_keys_held();
     }
 }
 END_OF_FUNCTION(note_focus_lost)
@@ -153,11 +157,13 @@ bool set_mode_for(const DisplayChoice &choice)
         ask_for_full_screen();
     }
     set_close_button_callback(note_close_request);
-    // The new window does not know the keys held through the change.
-    learn_keys_held();
+    // The new window does not know the keys held through the change: once it
+    // has the keyboard, the server says which are down.
+    settle_keyboard(KEYBOARD_SETTLE_MS);
     // A new mode forgets the switch callbacks; the game keeps running in the background.
     set_display_switch_mode(SWITCH_BACKGROUND);
     set_display_switch_callback(SWITCH_OUT, note_focus_lost);
+    set_display_switch_callback(SWITCH_IN, note_keyboard_back);
     switched_at = retrace_count;
     layout_in_use = PictureLayout{k, (w - PICTURE_W * k) / 2, (h - PICTURE_H * k) / 2};
     return true;
@@ -238,10 +244,6 @@ bool open_display(const std::string &settings_text)
 
 bool switch_display_if_asked()
 {
-    check_window_exists();
-    if (is_settling() && retrace_count - switched_at >= FOCUS_SETTLE_TICKS) {
-        end_settling();
-    }
     if (switches_asked.load() == 0) {
         return false;
     }

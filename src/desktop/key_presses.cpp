@@ -7,6 +7,10 @@
 // After allegro.h, as it asks: the library's own X display and key map.
 #include <xalleg.h>
 
+// The library's own key array, which its keyboard driver fills; key[] is a
+// copy of it, made at each poll.
+extern "C" volatile char _key[];
+
 namespace
 {
 
@@ -17,9 +21,18 @@ volatile char down[SCANCODES]{};
 volatile char repeated[SCANCODES]{};
 volatile char held_through_switch[SCANCODES]{};
 volatile char stale[SCANCODES]{};
-// While a new window settles, the library makes up a release of every key
-// when the old one loses the keyboard: releases are then not believed.
+// Keys the library is about to release of its own accord: at each change of
+// the keyboard focus it lets go of every key it holds.
+volatile char made_up[SCANCODES]{};
+// While a mode changes, the library lets go of every key as its old window
+// loses the keyboard, with no focus callback to say so: no release is then
+// believed, until the new window has the keyboard and the server says what is
+// down.
 volatile int settling = 0;
+// Set when a window of the game took the keyboard back: the game's own
+// thread then asks the server what is down.
+volatile int relearn_asked = 0;
+volatile int back_seen = 0;
 
 // The low-level callback sees every press and release before anything else
 // does; a release carries the 0x80 bit.
@@ -33,12 +46,17 @@ void follow_key(int code)
         if (settling != 0) {
             return;
         }
+        if (made_up[scancode] != 0) {
+            made_up[scancode] = 0;
+            return;
+        }
         down[scancode] = 0;
         repeated[scancode] = 0;
         held_through_switch[scancode] = 0;
         stale[scancode] = 0;
         return;
     }
+    made_up[scancode] = 0;
     repeated[scancode] = down[scancode];
     down[scancode] = 1;
 }
@@ -59,6 +77,11 @@ void install_key_press_tracking()
     LOCK_VARIABLE(held_through_switch);
     LOCK_VARIABLE(stale);
     LOCK_VARIABLE(settling);
+    LOCK_VARIABLE(relearn_asked);
+    LOCK_VARIABLE(back_seen);
+    LOCK_VARIABLE(made_up);
+    LOCK_FUNCTION(note_focus_change);
+    LOCK_FUNCTION(note_keyboard_back);
     keyboard_lowlevel_callback = follow_key;
 }
 
@@ -84,11 +107,15 @@ void learn_keys_held()
         }
     }
     // Key by key, so a repeat arriving meanwhile never finds its key up. A
-    // key let go while no window of the game had the keyboard is up now.
+    // key let go while no window of the game had the keyboard is up now; a
+    // key pressed in another program is not the game's.
     for (int scancode = 1; scancode < SCANCODES; ++scancode) {
-        down[scancode] = now_down[scancode];
-        held_through_switch[scancode] = now_down[scancode];
-        if (now_down[scancode] == 0) {
+        const char held = now_down[scancode] != 0 && down[scancode] != 0 ? 1 : 0;
+        down[scancode] = held;
+        held_through_switch[scancode] = held;
+        // A release the library still owes a held key stays made up.
+        if (held == 0) {
+            made_up[scancode] = 0;
             repeated[scancode] = 0;
             stale[scancode] = 0;
         }
@@ -112,20 +139,29 @@ bool key_is_stale(int scancode)
     return valid(scancode) && stale[scancode] != 0;
 }
 
-void forget_keys_held()
-{
-    for (int scancode = 1; scancode < SCANCODES; ++scancode) {
-        down[scancode] = 0;
-        repeated[scancode] = 0;
-        held_through_switch[scancode] = 0;
-        stale[scancode] = 0;
-    }
-}
-
 void begin_settling()
 {
+    back_seen = 0;
     settling = 1;
 }
+
+void note_focus_change()
+{
+    for (int scancode = 1; scancode < SCANCODES; ++scancode) {
+        if (_key[scancode] != 0) {
+            made_up[scancode] = 1;
+        }
+    }
+}
+END_OF_FUNCTION(note_focus_change)
+
+void note_keyboard_back()
+{
+    note_focus_change();
+    back_seen = 1;
+    relearn_asked = 1;
+}
+END_OF_FUNCTION(note_keyboard_back)
 
 bool is_settling()
 {
@@ -135,5 +171,23 @@ bool is_settling()
 void end_settling()
 {
     settling = 0;
+    relearn_asked = 0;
     learn_keys_held();
+}
+
+void settle_keyboard(int longest_ms)
+{
+    constexpr int LOOK_MS = 5;
+    for (int waited = 0; back_seen == 0 && waited < longest_ms; waited += LOOK_MS) {
+        rest(LOOK_MS);
+    }
+    end_settling();
+}
+
+void follow_keyboard_back()
+{
+    if (relearn_asked != 0) {
+        relearn_asked = 0;
+        learn_keys_held();
+    }
 }

@@ -12,16 +12,31 @@ void install_key_press_tracking();
 bool press_is_repeat(int scancode);
 
 // Called after every mode set: asks the X server which keys are down now, as
-// the library forgets them when its window changes. A key found down counts
-// as held until it goes up.
+// the library forgets them when its window changes. A key the game saw go
+// down and the server finds still down counts as held until it goes up; a
+// key that went up meanwhile is up.
 void learn_keys_held();
 
-// Around a change of mode: from before it until the new window has settled,
-// releases are not believed (the library makes one up for every key held
-// when its old window goes); at the end the server says again what is down.
+// The library lets go of every key it holds at each change of the keyboard
+// focus, and a window that lost the keyboard never hears of the real
+// releases, which go to other windows. note_focus_change (the library's focus
+// callbacks, which run just before it lets go) marks those releases as made
+// up; note_keyboard_back (on the focus's return) also has
+// follow_keyboard_back, on the game's thread, ask the server what is down (a
+// round trip, which allocates: only in the waits for a key, never in a frame
+// of play).
+void note_focus_change();
+void note_keyboard_back();
+void follow_keyboard_back();
+
+// Around a change of mode, while the focus callbacks are not installed: from
+// begin_settling no release is believed, until settle_keyboard has waited
+// for the new window to take the keyboard (at most `longest_ms`) and asked the
+// server; end_settling ends it and asks at once.
 void begin_settling();
 bool is_settling();
 void end_settling();
+void settle_keyboard(int longest_ms);
 
 // True while a key found down by learn_keys_held has not gone up since.
 bool key_held_through_switch(int scancode);
@@ -30,7 +45,3 @@ bool key_held_through_switch(int scancode);
 // now are not new keys, until it goes up. True of a scancode marked so.
 void mark_held_keys_stale();
 bool key_is_stale(int scancode);
-
-// Called when the window really lost the keyboard: what is held is no longer
-// known (a key may go up elsewhere), so nothing counts as held.
-void forget_keys_held();

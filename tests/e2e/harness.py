@@ -4,6 +4,14 @@ Each game runs in a private copy of the run folder, on the display that
 tests/support/headless provides; the tests see it through screen captures,
 drive it with key events and read the files it writes. Python stdlib only,
 with the data-file readers of assets/tests.
+
+The display is bare by default: no window manager, and key repeat off, so a
+key held down is one press however long it is held; a test that counts keys
+exactly runs there. With QUASMOOR_HEADLESS_DESKTOP set (tests/CMakeLists.txt
+does so for test_desktop and a few others) it is a player's desktop instead:
+openbox manages the windows, and a key held past 660 ms repeats 25 times a
+second, as X sets it. There, key() and tap() stay far below the repeat delay,
+and only a hold (key_down, hold_until) repeats.
 """
 import argparse
 import array

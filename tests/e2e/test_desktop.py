@@ -14,6 +14,7 @@ import screens
 
 SCORE = 777  # enough for a place in the default table
 FULL = harness.Layout(4, 320, 60)
+RIGHTMOST = 277  # the ship's left column at the right end of the field
 
 
 def game_window():
@@ -197,15 +198,63 @@ class Desktop(unittest.TestCase):
         screens.steer_to(game, field, 40)
         harness.xdotool('keydown', 'Right')
         try:
-            start = game.wait_for(field.ship_left, 'the ship')
-            game.wait_for(lambda s: (field.ship_left(s) or 0) > start + 4, 'the ship to move')
+            game.wait_for(lambda s: (field.ship_left(s) or 0) > 44, 'the ship to move')
             game.key('F11')
             self.wait_for_window(game, False)
-            after = game.wait_for(field.ship_left, 'the ship in the window')
-            game.wait_for(lambda s: (field.ship_left(s) or 0) > after + 40,
-                          'the ship to go on moving right', timeout=20)
+            # The ship goes on to the field's right end (its left column
+            # then at 277); a key forgotten by the switch stops it at once,
+            # a few pixels past where it was.
+            game.wait_for(lambda s: (field.ship_left(s) or 0) >= RIGHTMOST - 2,
+                          'the ship to go on moving right to the end', timeout=20)
         finally:
             harness.xdotool('keyup', 'Right')
+
+    def test_losing_the_keyboard_in_full_screen_pauses_play(self):
+        game = self.start('focus')
+        window = self.wait_for_window(game, True)
+        reader, field = screens.MenuReader(game), screens.Field(game)
+        screens.new_game(game, reader, field)
+        screens.holds(game, lambda s: not field.pause_box(s), 'paused before the focus went')
+        root = re.search(r'Window id: (\S+)', subprocess.run(
+            ['xwininfo', '-root'], check=True, stdout=subprocess.PIPE, text=True).stdout).group(1)
+        subprocess.run(['xdotool', 'windowfocus', root], stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        game.wait_for(field.pause_box, 'the pause box after the keyboard went')
+        subprocess.run(['xdotool', 'windowactivate', '--sync', window[0]],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=harness.DEADLINE)
+        screens.press_until(game, 'space', lambda s: not field.pause_box(s), 'the pause box')
+        game.wait_for(field.playing, 'play after the pause')
+
+    def test_a_key_held_as_a_page_opens_does_not_turn_it(self):
+        """Held well past the desktop's repeat delay: Enter choosing "New Game"
+        leaves the level caption standing, and P held keeps the pause box open
+        (the box opens again while P is held, as it always has, and no repeat
+        closes it); a key pressed anew goes on."""
+        game = self.start('held-page')
+        self.wait_for_window(game, True)
+        reader, field = screens.MenuReader(game), screens.Field(game)
+        menu = screens.wait_for_menu(game, reader)
+        screens.move_highlight_to(game, reader, menu, 1)
+        harness.xdotool('keydown', 'Return')
+        try:
+            game.wait_for(lambda s: field.caption_pixels(s) > 0, 'the level caption')
+            screens.holds(game, lambda s: field.caption_pixels(s) > 0,
+                          'the caption while Enter is held', seconds=1.5)
+        finally:
+            harness.xdotool('keyup', 'Return')
+        screens.press_until(game, 'space', lambda s: field.caption_pixels(s) == 0,
+                            'the level caption')
+        game.wait_for(field.playing, 'play to begin')
+        harness.xdotool('keydown', 'p')
+        try:
+            game.wait_for(field.pause_box, 'the pause box')
+            screens.holds(game, field.pause_box, 'the pause box while P is held', seconds=1.5)
+        finally:
+            harness.xdotool('keyup', 'p')
+        screens.holds(game, field.pause_box, 'the pause box after P went up', seconds=0.5)
+        screens.press_until(game, 'space', lambda s: not field.pause_box(s), 'the pause box')
+        game.wait_for(field.playing, 'play after the pause')
 
 
 if __name__ == '__main__':

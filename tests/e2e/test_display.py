@@ -502,11 +502,12 @@ class Display(unittest.TestCase):
             self.assertEqual(said, [], ' '.join(args))
 
     def test_a_window_refused_at_start_leaves_the_full_screen_in_use(self):
-        """A busy server refuses the first tries at the window: the game is in
+        """A busy server refuses the first tries at the window (each asks for
+        true colour, then 8 bits: six windows refused): the game is in
         the 320x240 full screen, and believes so: the first switch gives the
         window, the next the enlarged full screen, and the file keeps that."""
         env = dict(os.environ, LD_PRELOAD=os.environ['QUASMOOR_REFUSE_WINDOW_LIBRARY'],
-                   QUASMOOR_REFUSE_WINDOWS='3')
+                   QUASMOOR_REFUSE_WINDOWS='6')
         k = self.window_scale
         game = harness.Game('display-refused-at-start')
         self.addCleanup(game.stop)

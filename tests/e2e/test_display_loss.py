@@ -36,6 +36,14 @@ class PrivateDisplay:
                     raise RuntimeError('Xvfb did not start')
                 number += part
         self.name = ':' + number.decode().strip()
+        # Told the number, the server may still be making its socket ready on
+        # a busy machine: a client is answered before the game starts.
+        end = time.monotonic() + harness.DEADLINE
+        while subprocess.run(['xwininfo', '-root', '-display', self.name],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode:
+            if time.monotonic() > end:
+                raise RuntimeError('Xvfb %s does not answer' % self.name)
+            time.sleep(0.05)
 
     def shut_down(self):
         self.server.terminate()

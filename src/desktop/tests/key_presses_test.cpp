@@ -1,0 +1,151 @@
+// Once per press: the keyboard's own events fed to the game's callbacks as
+// the library's driver feeds them (the low-level one first, then the key's),
+// on the real display. A held switch key switches once, a repeat of a key held
+// as a page opened never reaches the page, and a key pressed anew does.
+#include <gtest/gtest.h>
+
+#include <allegro.h>
+
+#include <vector>
+
+#include "desktop/display.h"
+#include "desktop/key_presses.h"
+
+// The library's own key array, which its driver fills.
+extern "C" volatile char _key[];
+
+namespace
+{
+
+constexpr int RELEASE = 0x80;
+
+// One press as the driver reports it: what the key callback made of it.
+int press(int scancode, int character = 0)
+{
+    keyboard_lowlevel_callback(scancode);
+    return keyboard_callback(scancode << 8 | character);
+}
+
+void release(int scancode)
+{
+    keyboard_lowlevel_callback(scancode | RELEASE);
+}
+
+// Each test begins with the keyboard in the game's window and no key down,
+// as the display's own X server says.
+class KeyPresses : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        end_settling();
+    }
+};
+
+struct SwitchCase {
+    const char *what;
+    std::vector<int> events; // scancodes; with RELEASE, a key going up
+    int switches;
+};
+
+TEST_F(KeyPresses, EachPhysicalPressOfASwitchKeySwitchesOnceWhateverTheRepeats)
+{
+    const SwitchCase cases[] = {
+        {"F11 held with ten repeats", {KEY_F11, KEY_F11, KEY_F11, KEY_F11, KEY_F11, KEY_F11,
+                                       KEY_F11, KEY_F11, KEY_F11, KEY_F11, KEY_F11 | RELEASE},
+         1},
+        {"two presses", {KEY_F11, KEY_F11 | RELEASE, KEY_F11, KEY_F11 | RELEASE}, 2},
+        {"two presses, each repeated",
+         {KEY_F11, KEY_F11, KEY_F11 | RELEASE, KEY_F11, KEY_F11, KEY_F11, KEY_F11 | RELEASE},
+         2},
+        {"Alt+Enter held", {KEY_ENTER, KEY_ENTER, KEY_ENTER, KEY_ENTER | RELEASE}, 1},
+    };
+    for (const SwitchCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(switch_display_if_asked()); // nothing left from before
+        const bool windowed_before = display_in_use().windowed;
+        for (int event : c.events) {
+            if ((event & RELEASE) != 0) {
+                release(event & ~RELEASE);
+            } else {
+                // Enter comes without its character when Alt is held.
+                EXPECT_EQ(press(event), 0) << "a switch key reached the buffer";
+            }
+        }
+        const bool switched = switch_display_if_asked();
+        // The new window takes the keyboard.
+        end_settling();
+        EXPECT_EQ(switched, c.switches > 0);
+        EXPECT_EQ(display_in_use().windowed, c.switches % 2 == 1 ? !windowed_before
+                                                                 : windowed_before);
+    }
+}
+
+TEST_F(KeyPresses, ARepeatOfAKeyHeldAsAPageOpensIsNoNewKey)
+{
+    EXPECT_EQ(press(KEY_P, 'p'), KEY_P << 8 | 'p');
+    EXPECT_FALSE(press_is_repeat(KEY_P));
+    mark_held_keys_stale();
+    EXPECT_TRUE(key_is_stale(KEY_P));
+    EXPECT_EQ(press(KEY_P, 'p'), 0) << "the desktop's repeat reached the page";
+    EXPECT_TRUE(press_is_repeat(KEY_P));
+    // Another key is new, held P or not.
+    EXPECT_EQ(press(KEY_SPACE, ' '), KEY_SPACE << 8 | ' ');
+    release(KEY_P);
+    EXPECT_FALSE(key_is_stale(KEY_P));
+    EXPECT_EQ(press(KEY_P, 'p'), KEY_P << 8 | 'p') << "a press anew was lost";
+    EXPECT_FALSE(press_is_repeat(KEY_P));
+    // Outside a page repeats go on as the desktop sends them (a menu's
+    // highlight, a name's letters).
+    EXPECT_EQ(press(KEY_P, 'p'), KEY_P << 8 | 'p');
+    EXPECT_TRUE(press_is_repeat(KEY_P));
+    release(KEY_P);
+    release(KEY_SPACE);
+}
+
+TEST_F(KeyPresses, TheLibrarysOwnReleasesAtAFocusChangeAreNotBelieved)
+{
+    press(KEY_LEFT);
+    press(KEY_RIGHT);
+    mark_held_keys_stale();
+    // The library holds Left (not Right) as the window loses the keyboard;
+    // the focus callback comes first, then the library lets go of Left.
+    _key[KEY_LEFT] = 1;
+    note_focus_change();
+    _key[KEY_LEFT] = 0;
+    release(KEY_LEFT);
+    EXPECT_TRUE(key_is_stale(KEY_LEFT));
+    press(KEY_LEFT);
+    EXPECT_TRUE(press_is_repeat(KEY_LEFT)) << "a made-up release let a repeat count";
+    // Only the one release was made up: Right's is the player's.
+    release(KEY_RIGHT);
+    EXPECT_FALSE(key_is_stale(KEY_RIGHT));
+    release(KEY_LEFT);
+    EXPECT_FALSE(key_is_stale(KEY_LEFT)) << "a real release after the made-up one was lost";
+    // Back: the server, asked on the game's thread, finds nothing down.
+    press(KEY_LEFT);
+    note_keyboard_back();
+    follow_keyboard_back();
+    EXPECT_FALSE(key_held_through_switch(KEY_LEFT));
+    press(KEY_LEFT);
+    EXPECT_FALSE(press_is_repeat(KEY_LEFT)) << "the first press after the return was a repeat";
+    release(KEY_LEFT);
+}
+
+TEST_F(KeyPresses, ReleasesWhileANewWindowSettlesAreNotBelieved)
+{
+    press(KEY_RIGHT);
+    begin_settling();
+    EXPECT_TRUE(is_settling());
+    release(KEY_RIGHT); // the library's own, as the old window goes
+    press(KEY_RIGHT);
+    EXPECT_TRUE(press_is_repeat(KEY_RIGHT)) << "a made-up release let a repeat count";
+    // At the end the server says what is down: nothing, on this display.
+    end_settling();
+    EXPECT_FALSE(is_settling());
+    press(KEY_RIGHT);
+    EXPECT_FALSE(press_is_repeat(KEY_RIGHT));
+    release(KEY_RIGHT);
+}
+
+} // namespace
