@@ -51,8 +51,9 @@ struct SwitchCase {
 TEST_F(KeyPresses, EachPhysicalPressOfASwitchKeySwitchesOnceWhateverTheRepeats)
 {
     const SwitchCase cases[] = {
-        {"F11 held with ten repeats", {KEY_F11, KEY_F11, KEY_F11, KEY_F11, KEY_F11, KEY_F11,
-                                       KEY_F11, KEY_F11, KEY_F11, KEY_F11, KEY_F11 | RELEASE},
+        {"F11 held with ten repeats",
+         {KEY_F11, KEY_F11, KEY_F11, KEY_F11, KEY_F11, KEY_F11, KEY_F11, KEY_F11, KEY_F11, KEY_F11,
+          KEY_F11 | RELEASE},
          1},
         {"two presses", {KEY_F11, KEY_F11 | RELEASE, KEY_F11, KEY_F11 | RELEASE}, 2},
         {"two presses, each repeated",
@@ -76,8 +77,8 @@ TEST_F(KeyPresses, EachPhysicalPressOfASwitchKeySwitchesOnceWhateverTheRepeats)
         // The new window takes the keyboard.
         end_settling();
         EXPECT_EQ(switched, c.switches > 0);
-        EXPECT_EQ(display_in_use().windowed, c.switches % 2 == 1 ? !windowed_before
-                                                                 : windowed_before);
+        EXPECT_EQ(display_in_use().windowed,
+                  c.switches % 2 == 1 ? !windowed_before : windowed_before);
     }
 }
 
