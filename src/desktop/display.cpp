@@ -52,15 +52,15 @@ END_OF_FUNCTION(is_switch_key)
 // buffer; returning 0 keeps the switch key from doing anything else.
 int catch_switch_key(int key)
 {
-    const int scancode = key >> 8;
+    const PressVerdict press = take_press_verdict(key >> 8);
     if (is_switch_key(key)) {
-        if (!press_is_repeat(scancode)) {
+        if (!press.repeat) {
             switches_asked.fetch_add(1);
         }
         return 0;
     }
     // A page waiting for a new key takes no repeat of a key held as it opened.
-    if (key_is_stale(scancode)) {
+    if (press.stale) {
         return 0;
     }
     return key;

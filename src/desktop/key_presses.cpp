@@ -7,6 +7,8 @@
 // After allegro.h, as it asks: the library's own X display and key map.
 #include <xalleg.h>
 
+#include <atomic>
+
 // The library's own key array, which its keyboard driver fills; key[] is a
 // copy of it, made at each poll.
 extern "C" volatile char _key[];
@@ -34,6 +36,28 @@ volatile int settling = 0;
 volatile int relearn_asked = 0;
 volatile int back_seen = 0;
 
+// Each press's verdict, judged as it happens: once the game polls the
+// keyboard, the library runs the key callback for a press only at the next
+// poll, when later repeats and releases may already have come. Written by the
+// low-level callback, read by the key callback; a press that never reaches
+// the key callback (a modifier) is passed over by the next one that does.
+constexpr int VERDICTS = 64;
+struct Verdict {
+    char scancode;
+    char repeat;
+    char stale;
+};
+Verdict verdicts[VERDICTS];
+std::atomic<int> verdicts_written{0};
+std::atomic<int> verdicts_read{0};
+
+void record_verdict(int scancode)
+{
+    const int n = verdicts_written.load();
+    verdicts[n % VERDICTS] = Verdict{static_cast<char>(scancode), down[scancode], stale[scancode]};
+    verdicts_written.store(n + 1);
+}
+
 // The low-level callback sees every press and release before anything else
 // does; a release carries the 0x80 bit.
 void follow_key(int code)
@@ -57,6 +81,7 @@ void follow_key(int code)
         return;
     }
     made_up[scancode] = 0;
+    record_verdict(scancode);
     repeated[scancode] = down[scancode];
     down[scancode] = 1;
 }
@@ -80,10 +105,35 @@ void install_key_press_tracking()
     LOCK_VARIABLE(relearn_asked);
     LOCK_VARIABLE(back_seen);
     LOCK_VARIABLE(made_up);
+    LOCK_VARIABLE(verdicts);
+    LOCK_VARIABLE(verdicts_written);
+    LOCK_VARIABLE(verdicts_read);
+    LOCK_FUNCTION(take_press_verdict);
     LOCK_FUNCTION(note_focus_change);
     LOCK_FUNCTION(note_keyboard_back);
     keyboard_lowlevel_callback = follow_key;
 }
+
+PressVerdict take_press_verdict(int scancode)
+{
+    const int written = verdicts_written.load();
+    int n = verdicts_read.load();
+    // Verdicts overwritten before they were read are lost, not misread.
+    if (written - n > VERDICTS) {
+        n = written - VERDICTS;
+    }
+    while (n < written) {
+        const Verdict verdict = verdicts[n % VERDICTS];
+        ++n;
+        if (verdict.scancode == scancode) {
+            verdicts_read.store(n);
+            return PressVerdict{verdict.repeat != 0, verdict.stale != 0};
+        }
+    }
+    verdicts_read.store(n);
+    return PressVerdict{false, false};
+}
+END_OF_FUNCTION(take_press_verdict)
 
 bool press_is_repeat(int scancode)
 {

@@ -6,9 +6,16 @@
 // Called once, after the keyboard starts: follows every key going down and up.
 void install_key_press_tracking();
 
-// For the keyboard callback, which runs after the tracking has seen the same
-// press: true when that latest press of `scancode` came while the key was
-// already down, i.e. the desktop's repeat of a held key.
+// For the key callback, for each press it is given: how that press was when
+// it happened. `repeat`: the key was already down (the desktop's repeat of a
+// held key); `stale`: the key was held as a page opened and not let go since.
+struct PressVerdict {
+    bool repeat;
+    bool stale;
+};
+PressVerdict take_press_verdict(int scancode);
+
+// Whether the latest press of a key was a repeat, as the tracking saw it last.
 bool press_is_repeat(int scancode);
 
 // Called after every mode set: asks the X server which keys are down now, as
@@ -42,6 +49,7 @@ void settle_keyboard(int longest_ms);
 bool key_held_through_switch(int scancode);
 
 // Called when a page starts waiting for a new key: the repeats of a key held
-// now are not new keys, until it goes up. True of a scancode marked so.
+// now are not new keys, until it goes up. key_is_stale: true of a key marked
+// so, now.
 void mark_held_keys_stale();
 bool key_is_stale(int scancode);

@@ -104,6 +104,43 @@ TEST_F(KeyPresses, ARepeatOfAKeyHeldAsAPageOpensIsNoNewKey)
     release(KEY_SPACE);
 }
 
+// Once the game polls, the library runs the key callback only at the next
+// poll: a press's later repeats and its release may have come by then.
+TEST_F(KeyPresses, APressIsJudgedAsItHappenedNotAsItIsWhenTheCallbackRuns)
+{
+    ASSERT_FALSE(switch_display_if_asked());
+    const bool windowed_before = display_in_use().windowed;
+    // F11 pressed and repeated twice, then Shift (no callback), all before a poll.
+    keyboard_lowlevel_callback(KEY_F11);
+    keyboard_lowlevel_callback(KEY_F11);
+    keyboard_lowlevel_callback(KEY_F11);
+    keyboard_lowlevel_callback(KEY_LSHIFT);
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(keyboard_callback(KEY_F11 << 8), 0);
+    }
+    release(KEY_F11);
+    release(KEY_LSHIFT);
+    EXPECT_TRUE(switch_display_if_asked());
+    end_settling();
+    EXPECT_NE(display_in_use().windowed, windowed_before) << "not one switch";
+    // P held as a page opens, repeated, then let go before the poll: the
+    // repeat stays no new key; the press after it is one.
+    press(KEY_P, 'p');
+    mark_held_keys_stale();
+    keyboard_lowlevel_callback(KEY_P);
+    release(KEY_P);
+    keyboard_lowlevel_callback(KEY_P);
+    EXPECT_EQ(keyboard_callback(KEY_P << 8 | 'p'), 0) << "the repeat reached the page";
+    EXPECT_EQ(keyboard_callback(KEY_P << 8 | 'p'), KEY_P << 8 | 'p') << "the new press was lost";
+    release(KEY_P);
+    // Back as it was.
+    press(KEY_F11);
+    release(KEY_F11);
+    EXPECT_TRUE(switch_display_if_asked());
+    end_settling();
+    EXPECT_EQ(display_in_use().windowed, windowed_before);
+}
+
 TEST_F(KeyPresses, TheLibrarysOwnReleasesAtAFocusChangeAreNotBelieved)
 {
     press(KEY_LEFT);
