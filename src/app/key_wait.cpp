@@ -52,9 +52,9 @@ int wait_for_key()
 
 void forget_pending_input()
 {
-    clear_keybuf();
     // The desktop's repeats of a key held now are not keys pressed from now on.
     mark_held_keys_stale();
+    clear_keybuf();
     forget_gamepad_pushes();
 }
 

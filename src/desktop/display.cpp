@@ -59,8 +59,10 @@ int catch_switch_key(int key)
         }
         return 0;
     }
-    // A page waiting for a new key takes no repeat of a key held as it opened.
-    if (press.stale) {
+    // A page waiting for a new key takes no repeat of a key held as it opened,
+    // whether the page marked it before the repeat came or before its
+    // callback runs (the next poll).
+    if (press.stale || key_is_stale(key >> 8)) {
         return 0;
     }
     return key;

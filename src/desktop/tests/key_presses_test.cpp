@@ -132,6 +132,10 @@ TEST_F(KeyPresses, APressIsJudgedAsItHappenedNotAsItIsWhenTheCallbackRuns)
     keyboard_lowlevel_callback(KEY_P);
     EXPECT_EQ(keyboard_callback(KEY_P << 8 | 'p'), 0) << "the repeat reached the page";
     EXPECT_EQ(keyboard_callback(KEY_P << 8 | 'p'), KEY_P << 8 | 'p') << "the new press was lost";
+    // A repeat that came before the page marked P, its callback after.
+    keyboard_lowlevel_callback(KEY_P);
+    mark_held_keys_stale();
+    EXPECT_EQ(keyboard_callback(KEY_P << 8 | 'p'), 0) << "the repeat reached the page";
     release(KEY_P);
     // Back as it was.
     press(KEY_F11);
