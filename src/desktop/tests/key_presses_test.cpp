@@ -145,6 +145,19 @@ TEST_F(KeyPresses, APressIsJudgedAsItHappenedNotAsItIsWhenTheCallbackRuns)
     EXPECT_EQ(display_in_use().windowed, windowed_before);
 }
 
+TEST_F(KeyPresses, EveryKeyFromTheFirstToTheLastIsMarkedHeldAsAPageOpens)
+{
+    for (int scancode : {static_cast<int>(KEY_A), KEY_MAX - 1}) {
+        SCOPED_TRACE(scancode);
+        press(scancode, 'a');
+        mark_held_keys_stale();
+        EXPECT_EQ(press(scancode, 'a'), 0) << "the repeat reached the page";
+        release(scancode);
+        EXPECT_EQ(press(scancode, 'a'), scancode << 8 | 'a');
+        release(scancode);
+    }
+}
+
 TEST_F(KeyPresses, TheLibrarysOwnReleasesAtAFocusChangeAreNotBelieved)
 {
     press(KEY_LEFT);
