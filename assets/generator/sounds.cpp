@@ -1,5 +1,6 @@
 // Each effect is a short recipe of oscillators, noise and filters; all are normalised
-// to one peak level and faded in and out over a few milliseconds so none clicks.
+// to one loudness with headroom for the mix, and faded in and out over a few
+// milliseconds so none clicks.
 
 #include "sounds.h"
 
@@ -14,9 +15,12 @@ namespace
 {
 
 constexpr float PI = 3.14159265f;
-constexpr float LOUDNESS = 0.36f; // RMS of the loudest 50 ms
-constexpr float KNEE = 0.6f;      // peaks above this are rounded off...
-constexpr float PEAK = 0.92f;     // ...so that none goes beyond this
+// The mixer gives a voice panned fully to one side its whole level on that
+// side, and adds the voices up: any three effects at one edge together must
+// stay below full scale, so each peaks below a third of it.
+constexpr float LOUDNESS = 0.18f; // RMS of the loudest 50 ms
+constexpr float KNEE = 0.24f;     // peaks above this are rounded off...
+constexpr float PEAK = 0.32f;     // ...so that none goes beyond this
 
 std::vector<float> silence(float seconds)
 {

@@ -183,3 +183,22 @@ def read_bmp(data):
         if h > 0:
             rows.reverse()
     return w, abs(h), bits, compression, palette, rows
+
+
+def contrast(a, b):
+    """The contrast ratio of two colours given as (r, g, b) 0..255, from their
+    relative luminance: 1 for equal colours, 21 for black against white."""
+    def linear(v):
+        v /= 255.0
+        return v / 12.92 if v <= 0.03928 else ((v + 0.055) / 1.055) ** 2.4
+
+    def luminance(c):
+        r, g, b = (linear(v) for v in c)
+        return 0.2126 * r + 0.7152 * g + 0.0722 * b
+    high, low = sorted((luminance(a), luminance(b)), reverse=True)
+    return (high + 0.05) / (low + 0.05)
+
+
+def shown(c):
+    """A palette entry's 0..63 components as the screen shows them."""
+    return tuple((v << 2) | (v >> 4) for v in c)

@@ -1,7 +1,7 @@
 """quasmoor.pal: 256 entries the game installs as is, with the colours its drawing code names."""
 import unittest
 
-from asset_files import read_palette, run_dir_from_args
+from asset_files import contrast, read_palette, run_dir_from_args, shown
 
 RUN_DIR = None
 
@@ -41,6 +41,15 @@ class PaletteTest(unittest.TestCase):
                                 % (name, i, self.pal[i], i + 1, self.pal[i + 1]))
             self.assertGreaterEqual(brightness(self.pal[last]), 55, name + ' ends dim')
             self.assertGreater(values[-1] - values[0], 60, name + ' barely changes')
+
+    def test_texts_read_on_what_is_behind_them(self):
+        # (what, text colour, background colour)
+        black = 0
+        cases = [('level caption', 31, black), ('pause box text', 15, 18), ('name entry', 15, black)]
+        cases += [('game-over story line %d' % (201 - i), i, black) for i in range(195, 200)]
+        for what, text, behind in cases:
+            ratio = contrast(shown(self.pal[text]), shown(self.pal[behind]))
+            self.assertGreaterEqual(ratio, 4.5, '%s: %d on %d, %.2f' % (what, text, behind, ratio))
 
     def test_roles_stand_apart(self):
         stars = range(16, 26)

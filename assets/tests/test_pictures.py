@@ -2,7 +2,7 @@
 writes text, with the menu's three entry colours clearly apart."""
 import unittest
 
-from asset_files import read, read_bmp, run_dir_from_args
+from asset_files import contrast, read, read_bmp, run_dir_from_args
 
 RUN_DIR = None
 
@@ -36,6 +36,20 @@ class PicturesTest(unittest.TestCase):
             self.assertGreater(distance(a, b), 80, what + ' too alike: %s %s' % (a, b))
         self.assertGreater(sum(normal), sum(unavailable), 'unavailable entry brighter than normal')
         self.assertGreater(min(unavailable), 40, 'unavailable entry invisible on black')
+
+    def test_menu_text_reads_on_whatever_lies_behind_it(self):
+        # Each entry, its longest text centred in its row as the menu draws
+        # it, against the brightest pixel of the picture behind it.
+        _, _, _, _, pal, rows = self.pictures['title.bmp']
+        longest = ['Start New Game', 'Continue Game', 'See High Scores',
+                   'Adjust Speed: 20 msec delay', 'Start On Level: 10', 'Start With Lives: 7',
+                   'Exit to OS']
+        for entry, text in enumerate(longest, 1):
+            top, left = 105 + 13 * entry, 160 - len(text) * 4
+            behind = {rows[y][x] for y in range(top, top + 8) for x in range(left, left + 8 * len(text))}
+            for colour in (253, 254, 255):
+                worst = min(contrast(pal[colour], pal[i]) for i in behind)
+                self.assertGreaterEqual(worst, 4.5, '%r in %d: contrast %.2f' % (text, colour, worst))
 
     def test_text_areas_dark(self):
         # (picture, box where text goes, brightest allowed 0..255 component)

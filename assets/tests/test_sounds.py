@@ -1,5 +1,7 @@
 """The six effects: WAV files Allegro's sample loader accepts, each of the length and
-loudness the game's mix is balanced for, and silent at both ends so none clicks."""
+loudness the game's mix is balanced for, with headroom for the mix, and silent at
+both ends so none clicks."""
+import itertools
 import unittest
 
 from asset_files import read, read_wav, run_dir_from_args
@@ -37,11 +39,18 @@ class SoundsTest(unittest.TestCase):
             self.assertTrue(low <= seconds <= high, '%s lasts %.2f s' % (name, seconds))
             peak = max(abs(v) for v in values)
             self.assertLessEqual(peak, 0.95, '%s peaks at %.2f and may clip' % (name, peak))
+        # The mixer gives a voice panned to one side its whole level there and
+        # adds the voices: any three effects at one edge stay below full scale.
+        peaks = {name: max(abs(v) for v in values)
+                 for name, (_, _, _, _, values) in self.sounds.items()}
+        for three in itertools.combinations(peaks, 3):
+            together = sum(peaks[name] for name in three)
+            self.assertLess(together, 0.98, '%s peak together at %.2f' % (three, together))
         # Normalised to one loudness: the loudest 50 ms of each within 15% of the others.
         levels = {name: loudest_window(values, rate)
                   for name, (_, _, rate, _, values) in self.sounds.items()}
         low, high = min(levels.values()), max(levels.values())
-        self.assertGreater(low, 0.2, 'too quiet: %s' % levels)
+        self.assertGreater(low, 0.15, 'too quiet: %s' % levels)
         self.assertLess(high / low, 1.15, 'loudness differs: %s' % levels)
 
     def test_fades_at_both_ends(self):

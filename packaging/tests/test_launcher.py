@@ -17,7 +17,7 @@ import screens
 # Arguments, with the status the launcher ends with and the start of what it
 # prints: on stdout for an answer, on stderr for a usage error.
 OPTION_CASES = [
-    (['--help'], 0, 'Usage: quasmoor [--window | --fullscreen] [--scale N]\n'
+    (['--help'], 0, 'Usage: quasmoor [--window | --fullscreen] [--scale N] [--no-sound]\n'
                     '       quasmoor --help | --version\n'),
     (['--version'], 0, 'quasmoor %(version)s\n'),
     (['-h'], 2, 'quasmoor: unexpected arguments: -h\n'),
@@ -32,6 +32,7 @@ OPTION_CASES = [
     (['--scale', 'x', '--window'], 2, 'quasmoor: unexpected arguments: --scale x --window\n'),
     (['--scale', '--window'], 2, 'quasmoor: unexpected arguments: --scale --window\n'),
     (['--fullscreen', '-w'], 2, 'quasmoor: unexpected arguments: --fullscreen -w\n'),
+    (['--no-sound', '--sound'], 2, 'quasmoor: unexpected arguments: --no-sound --sound\n'),
 ]
 
 # A table only the first player has: its top rows differ from the default table.

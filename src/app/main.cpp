@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/main_loop.h"
+#include "app/startup.h"
 #include "desktop/display.h"
 #include "desktop/gamepad.h"
 #include "desktop/key_bindings.h"
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
         return 0;
     }
     set_display_options(options);
+    set_no_sound_option(options.no_sound);
     main_loop();
 }
 END_OF_MAIN()

@@ -21,6 +21,7 @@
 #include "desktop/key_bindings.h"
 #include "desktop/picture_size.h"
 #include "desktop/settings_file.h"
+#include "desktop/sound_settings.h"
 #include "file_guards/datafile_check.h"
 #include "file_guards/file_replace.h"
 #include "file_guards/plain_file.h"
@@ -73,6 +74,26 @@ void load_palette()
 namespace
 {
 
+bool no_sound_asked = false;
+
+// Sound is wanted unless the player said otherwise; when it is wanted and
+// the device cannot be had, the game stops as it always did, and says how to
+// play without it.
+void start_sound_if_wanted(const std::string &settings)
+{
+    set_effect_volume(no_sound_asked ? SOUND_VOLUME_OFF : read_sound_volume(settings));
+    if (effect_volume() == SOUND_VOLUME_OFF) {
+        return;
+    }
+    if (!open_sound_device()) {
+        std::fprintf(stderr,
+                     "quasmoor: to play without sound, start it with --no-sound or put "
+                     "\"volume = 0\" in the [sound] section of %s\n",
+                     SETTINGS_FILE);
+        exit_with_message("Error initialising sound system", allegro_error);
+    }
+}
+
 void start_desktop()
 {
     // The window gets its class when allegro_init creates it; the menu entry's
@@ -97,10 +118,7 @@ void start_desktop()
     read_settings_text(settings);
     use_key_bindings(read_key_settings(settings));
     install_gamepad();
-    reserve_voices(8, 0);
-    if (install_sound(DIGI_AUTODETECT, MIDI_NONE, "") != 0) {
-        exit_with_message("Error initialising sound system", allegro_error);
-    }
+    start_sound_if_wanted(settings);
     game.screen_w = PICTURE_W;
     game.screen_h = PICTURE_H;
     if (!open_display(settings)) {
@@ -144,6 +162,11 @@ void begin_run()
 }
 
 } // namespace
+
+void set_no_sound_option(bool no_sound)
+{
+    no_sound_asked = no_sound;
+}
 
 void init_system()
 {

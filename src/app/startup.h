@@ -10,6 +10,10 @@
 // from the clock, no saved game).
 void init_system();
 
+// Called by main before start-up: --no-sound keeps the sound device closed
+// for this run, whatever the settings file's volume.
+void set_no_sound_option(bool no_sound);
+
 // Reads the first 1024 bytes of "quasmoor.pal" into game_palette; ends the
 // process with a message when the file is missing or shorter.
 void load_palette();

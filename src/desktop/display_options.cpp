@@ -11,7 +11,8 @@
 
 #include "desktop/settings_file.h"
 
-const char *const DISPLAY_USAGE = "Usage: quasmoor [--window | --fullscreen] [--scale N]";
+const char *const DISPLAY_USAGE =
+    "Usage: quasmoor [--window | --fullscreen] [--scale N] [--no-sound]";
 
 const char *const DISPLAY_HELP =
     "  --fullscreen  fill the screen, the picture enlarged by the largest whole\n"
@@ -21,8 +22,12 @@ const char *const DISPLAY_HELP =
     "  --scale N     enlarge the picture N times (1 and up; a scale larger than\n"
     "                fits gives the largest that fits); --scale 1 --fullscreen\n"
     "                asks for a 320x240 full-screen mode\n"
+    "  --no-sound    play silently without opening the sound device (as does\n"
+    "                volume = 0 in the [sound] section of quasmoor.cfg)\n"
     "The last choice is kept in quasmoor.cfg and used when no option is given.\n"
-    "Alt+Enter or F11 switches between window and full screen at any moment.\n";
+    "Alt+Enter or F11 switches between window and full screen at any moment.\n"
+    "F1 on the title menu, or the pad's Y button (the fourth), opens the settings\n"
+    "page: screen, scale, sound and the keys of play, each kept at once.\n";
 
 namespace
 {
@@ -68,6 +73,8 @@ bool parse_display_options(int argc, const char *const argv[], DisplayOptions &o
                         std::to_string(MAX_SCALE_OPTION) + ", not " + argv[n];
                 return false;
             }
+        } else if (option == "--no-sound") {
+            options.no_sound = true;
         } else if (option == "--help") {
             options.help = true;
         } else {

@@ -17,12 +17,14 @@ struct DisplayChoice {
 // The largest scale given on the command line; larger ones are usage errors.
 constexpr int MAX_SCALE_OPTION = 99;
 
-// Options given on the command line, as the game binary and the launcher take them.
+// Options given on the command line, as the game binary and the launcher take them
+// (the display's, and --no-sound beside them).
 struct DisplayOptions {
     bool mode_given = false; // --window or --fullscreen; the last one counts
     bool windowed = false;   // --window
     int scale = 0;           // --scale N, 0 when not given
     bool help = false;       // --help
+    bool no_sound = false;   // --no-sound: no sound device this run, whatever the file says
 };
 
 // The text --help prints, and the usage line that follows an error.

@@ -77,8 +77,8 @@ void load_title_art(TitleMenu &menu)
         }
         menu.palette[0] = RGB{0, 0, 0, 0};
         menu.palette[COLOUR_HIGHLIGHTED] = RGB{63, 58, 16, 0};
-        menu.palette[COLOUR_OTHER] = RGB{44, 48, 58, 0};
-        menu.palette[COLOUR_UNAVAILABLE] = RGB{18, 18, 20, 0};
+        menu.palette[COLOUR_OTHER] = RGB{46, 52, 63, 0};
+        menu.palette[COLOUR_UNAVAILABLE] = RGB{40, 40, 42, 0};
     }
 }
 
