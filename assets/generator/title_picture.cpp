@@ -1,5 +1,6 @@
 // The title picture: the bevelled "Quasmoor" logo over a faint nebula, the seven
-// aliens in a row, and a planet's glowing limb below a calm band for the menu.
+// aliens in a row, a planet's glowing limb below a calm band for the menu, and
+// in the top right corner the hint that F1 opens the settings.
 
 #include "picture_tools.h"
 #include "pictures.h"
@@ -34,6 +35,12 @@ constexpr int RING_FIRST = 245;
 constexpr int RING_LAST = 247;
 constexpr int STAR_FIRST = 248;
 constexpr int STAR_LAST = 252;
+
+// The hint, in the menu's colour for its other entries, outlined as the logo is.
+constexpr char HINT[] = "F1 Settings";
+constexpr int HINT_COLOUR = 254;
+constexpr int HINT_RIGHT = 315;
+constexpr int HINT_TOP = 2;
 
 // The menu is drawn centred at y = 118..196; nothing bright goes there.
 constexpr Box MENU_BAND = {24, 108, 295, 210};
@@ -189,6 +196,41 @@ void draw_parade(BITMAP *bmp, const std::map<std::string, Grid> &grids)
     }
 }
 
+// The hint in the game's own font, with the logo's dark outline around each
+// stroke, so no star or cloud behind it dims it.
+void draw_hint(BITMAP *bmp, const std::map<std::string, Grid> &grids)
+{
+    int width = 0;
+    for (const char *c = HINT; *c != '\0'; ++c) {
+        width += grid_named(grids, "glyph:" + std::to_string(static_cast<int>(*c))).w + 1;
+    }
+    const int left = HINT_RIGHT - width;
+    BITMAP *ink = create_bitmap_ex(8, PICTURE_W, PICTURE_H);
+    clear_to_color(ink, 0);
+    int x = left;
+    for (const char *c = HINT; *c != '\0'; ++c) {
+        const Grid &glyph = grid_named(grids, "glyph:" + std::to_string(static_cast<int>(*c)));
+        stamp_grid(ink, glyph, x, HINT_TOP);
+        x += glyph.w + 1;
+    }
+    for (int y = HINT_TOP - 1; y <= HINT_TOP + 10; y++) {
+        for (int x0 = left - 2; x0 <= HINT_RIGHT + 1; x0++) {
+            if (getpixel(ink, x0, y) > 0) {
+                putpixel(bmp, x0, y, HINT_COLOUR);
+                continue;
+            }
+            for (int dy = -1; dy <= 1; dy++) {
+                for (int dx = -1; dx <= 1; dx++) {
+                    if (getpixel(ink, x0 + dx, y + dy) > 0) {
+                        putpixel(bmp, x0, y, LOGO_OUTLINE);
+                    }
+                }
+            }
+        }
+    }
+    destroy_bitmap(ink);
+}
+
 } // namespace
 
 BITMAP *draw_title_picture(const std::map<std::string, Grid> &grids)
@@ -204,6 +246,7 @@ BITMAP *draw_title_picture(const std::map<std::string, Grid> &grids)
     draw_moon(bmp, 290, 98, 7);
     draw_logo(bmp, grids);
     draw_parade(bmp, grids);
+    draw_hint(bmp, grids);
     return bmp;
 }
 

@@ -31,6 +31,9 @@ DisplayChoice chosen; // as the player asked, scale 0 meaning the largest
 PictureLayout layout_in_use{1, 0, 0};
 // Switch keys not yet served: each one switches once.
 std::atomic<int> switches_asked{0};
+// A choice the settings page asked for, not yet set.
+bool change_asked = false;
+DisplayChoice change_to;
 volatile int focus_lost = 0;
 volatile int switched_at = 0;
 volatile int close_asked = 0;
@@ -121,14 +124,20 @@ bool set_mode_of_depth(int card, int w, int h, bool enlarged)
 }
 
 // Sets the mode for a choice. False when the library refused the mode.
-bool set_mode_for(const DisplayChoice &choice)
+// The desktop's size, or the picture's when the library cannot tell.
+void desktop_size(int &desktop_w, int &desktop_h)
 {
-    int desktop_w = PICTURE_W;
-    int desktop_h = PICTURE_H;
     if (get_desktop_resolution(&desktop_w, &desktop_h) != 0) {
         desktop_w = PICTURE_W;
         desktop_h = PICTURE_H;
     }
+}
+
+bool set_mode_for(const DisplayChoice &choice)
+{
+    int desktop_w = PICTURE_W;
+    int desktop_h = PICTURE_H;
+    desktop_size(desktop_w, desktop_h);
     const int fits = choice.windowed ? window_scale_fitting(desktop_w, desktop_h)
                                      : full_screen_scale_fitting(desktop_w, desktop_h);
     // A remembered or given scale larger than fits gives the largest that fits.
@@ -187,12 +196,10 @@ bool set_mode_trying(const DisplayChoice &choice)
     return false;
 }
 
-// Full screen becomes a window and a window full screen; the file keeps the
-// choice. When the other mode is refused, the game stays in this one.
-void switch_mode()
+// The mode for `next`; the file keeps the choice. When that mode is refused,
+// the game stays in this one.
+void change_mode(const DisplayChoice &next)
 {
-    DisplayChoice next = chosen;
-    next.windowed = !chosen.windowed;
     if (set_mode_trying(next)) {
         chosen = next;
         // A folder that cannot be written only loses the choice.
@@ -204,6 +211,14 @@ void switch_mode()
         }
         chosen.windowed = FALLBACK_CHOICE.windowed;
     }
+}
+
+// Full screen becomes a window and a window full screen.
+void switch_mode()
+{
+    DisplayChoice next = chosen;
+    next.windowed = !chosen.windowed;
+    change_mode(next);
 }
 
 } // namespace
@@ -246,8 +261,12 @@ bool open_display(const std::string &settings_text)
 
 bool switch_display_if_asked()
 {
-    if (switches_asked.load() == 0) {
+    if (switches_asked.load() == 0 && !change_asked) {
         return false;
+    }
+    if (change_asked) {
+        change_asked = false;
+        change_mode(change_to);
     }
     // Two switch keys before the first is served come back to where they began.
     while (switches_asked.load() > 0) {
@@ -261,6 +280,26 @@ bool switch_display_if_asked()
 DisplayChoice display_in_use()
 {
     return DisplayChoice{chosen.windowed, layout_in_use.scale};
+}
+
+DisplayChoice display_chosen()
+{
+    return chosen;
+}
+
+int largest_scale_fitting(bool windowed)
+{
+    int desktop_w = PICTURE_W;
+    int desktop_h = PICTURE_H;
+    desktop_size(desktop_w, desktop_h);
+    return windowed ? window_scale_fitting(desktop_w, desktop_h)
+                    : full_screen_scale_fitting(desktop_w, desktop_h);
+}
+
+void ask_display_change(const DisplayChoice &next)
+{
+    change_to = next;
+    change_asked = true;
 }
 
 PictureLayout picture_layout()

@@ -26,6 +26,17 @@ bool switch_display_if_asked();
 // The choice in force, its scale resolved to the one in use.
 DisplayChoice display_in_use();
 
+// The choice as the player made it, scale 0 meaning the largest that fits.
+DisplayChoice display_chosen();
+
+// The largest scale that fits the desktop in a window or full screen.
+int largest_scale_fitting(bool windowed);
+
+// The settings page: asks for this choice instead of the one in force; the
+// next look for a switch (switch_display_if_asked) sets its mode and
+// remembers it, or stays in the mode in force when it is refused.
+void ask_display_change(const DisplayChoice &next);
+
 // Where the picture lies on the screen of the mode in use: enlarged `scale`
 // times, its top-left corner at (left, top).
 struct PictureLayout {

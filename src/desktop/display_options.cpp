@@ -26,8 +26,8 @@ const char *const DISPLAY_HELP =
     "                volume = 0 in the [sound] section of quasmoor.cfg)\n"
     "The last choice is kept in quasmoor.cfg and used when no option is given.\n"
     "Alt+Enter or F11 switches between window and full screen at any moment.\n"
-    "F1 on the title menu, or the pad's Y button (the fourth), opens the settings\n"
-    "page: screen, scale, sound and the keys of play, each kept at once.\n";
+    "F1 on the title menu opens the settings page: screen, scale, sound and the\n"
+    "keys of play, each change kept in quasmoor.cfg at once.\n";
 
 namespace
 {

@@ -5,7 +5,8 @@ const char *const GAMEPAD_HELP =
     "A gamepad connected when the game starts plays too: the d-pad or the left\n"
     "stick steers, the first button fires, Start pauses, Back saves the game and\n"
     "returns to the title menu; in the menus and pages the first button and\n"
-    "Start act as ENTER, any button as any key. Names are typed on the keyboard.\n";
+    "Start act as ENTER, any button as any key. The fourth button (Y) opens the\n"
+    "settings page from the title menu, as F1 does. Names are typed on the keyboard.\n";
 
 namespace
 {
@@ -156,6 +157,9 @@ int pad_push_code(int input, PadButtonRoles roles)
     }
     if (button == roles.back) {
         return ESCAPE;
+    }
+    if (button == PAD_SETTINGS_BUTTON) {
+        return PAD_SETTINGS_CODE;
     }
     return PAD_OTHER_BUTTON_CODE;
 }

@@ -23,7 +23,13 @@ constexpr int PAD_DEAD_ZONE = 42;
 constexpr int PAD_REPEAT_DELAY_MS = 500;
 constexpr int PAD_REPEAT_INTERVAL_MS = 40;
 
-// What a button other than the first, Start and Back gives outside play: no
+// The fourth button (Y on the common pads), unless it is Start or Back,
+// opens the settings page from the title menu as F1 does, and gives F1
+// everywhere outside play.
+constexpr int PAD_SETTINGS_BUTTON = 3;
+constexpr int PAD_SETTINGS_CODE = KEY_F1 << 8;
+
+// What a button other than the first, Start, Back and the settings button gives outside play: no
 // key the game knows (it closes the pause box and turns a page, as any key).
 constexpr int PAD_OTHER_BUTTON_CODE = KEY_MAX << 8;
 

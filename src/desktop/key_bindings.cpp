@@ -344,6 +344,31 @@ void use_key_bindings(const KeyBindings &bindings)
     bindings_in_use = bindings;
 }
 
+const KeyBindings &key_bindings_in_use()
+{
+    return bindings_in_use;
+}
+
+std::string key_section_body(const KeyBindings &bindings)
+{
+    std::string body;
+    for (int action = 0; action < ACTION_COUNT; ++action) {
+        std::string keys;
+        for (int key : bindings[action]) {
+            if (key != 0) {
+                keys += std::string(keys.empty() ? "" : " ") + key_name(key);
+            }
+        }
+        body += std::string(PLAY_ACTIONS[action].name) + " = " + keys + "\n";
+    }
+    return body;
+}
+
+bool write_key_bindings(const KeyBindings &bindings)
+{
+    return write_settings_section(SECTION, key_section_body(bindings));
+}
+
 bool keys_hold(PlayAction action)
 {
     for (int scancode : bindings_in_use[action]) {

@@ -51,6 +51,15 @@ std::string describe_key_bindings(const KeyBindings &bindings);
 
 // The bindings in force during play; the defaults until set.
 void use_key_bindings(const KeyBindings &bindings);
+const KeyBindings &key_bindings_in_use();
+
+// The [keys] section's lines for these bindings, each key by its name, so
+// that read_key_bindings reads them back as they are.
+std::string key_section_body(const KeyBindings &bindings);
+
+// Writes the bindings' [keys] section to the settings file, keeping every
+// other section. False when it could not be written; the old file is kept.
+bool write_key_bindings(const KeyBindings &bindings);
 
 // True while any key of the action is held (by the library's key array, or
 // held through a change of mode since before it).

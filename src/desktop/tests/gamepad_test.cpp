@@ -137,6 +137,7 @@ TEST(Gamepad, EachInputPushesAsItsKey)
         {button(8), ESCAPE},
         {button(1), PAD_OTHER_BUTTON_CODE},
         {button(7), PAD_OTHER_BUTTON_CODE},
+        {button(3), KEY_F1 << 8},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(pad_push_code(c.input, roles), c.code) << "input " << c.input;
@@ -168,6 +169,7 @@ TEST(Gamepad, EveryButtonLayoutGivesEachButtonItsPart)
             EXPECT_FALSE(gamepad_holds(ACTION_LEFT) || gamepad_holds(ACTION_RIGHT)) << what;
             const int code = b == 0 || b == roles.start ? ENTER
                              : b == roles.back          ? ESCAPE
+                             : b == 3                   ? KEY_F1 << 8
                                                         : PAD_OTHER_BUTTON_CODE;
             EXPECT_EQ(pad_push_code(button(b), roles), code) << what;
         }

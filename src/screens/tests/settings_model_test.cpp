@@ -1,0 +1,208 @@
+// The settings page's model: the highlight's moves, each entry's changes at
+// its ends, keys chosen and swapped, the defaults, and the [keys] and [sound]
+// sections it writes read back as the model holds them.
+#include <gtest/gtest.h>
+
+#include <allegro.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "screens/settings_model.h"
+
+namespace
+{
+
+SettingsModel model_of(DisplayChoice display, int volume, KeyBindings keys = default_key_bindings())
+{
+    return settings_model(SettingsInForce{display, volume, keys}, 4, 5);
+}
+
+struct Step {
+    std::function<int(SettingsModel &)> act; // returns the change
+    int change;
+};
+
+Step down(int times = 1)
+{
+    return {[times](SettingsModel &m) {
+                for (int i = 0; i < times; ++i) {
+                    move_settings_highlight(m, 1);
+                }
+                return 0;
+            },
+            0};
+}
+Step up()
+{
+    return {[](SettingsModel &m) {
+                move_settings_highlight(m, -1);
+                return 0;
+            },
+            0};
+}
+Step right(int change)
+{
+    return {[](SettingsModel &m) { return static_cast<int>(change_setting(m, 1)); }, change};
+}
+Step left(int change)
+{
+    return {[](SettingsModel &m) { return static_cast<int>(change_setting(m, -1)); }, change};
+}
+Step key_for(int action, int scancode, int change)
+{
+    return {[action, scancode](SettingsModel &m) {
+                return static_cast<int>(choose_action_key(m, action, scancode));
+            },
+            change};
+}
+Step defaults()
+{
+    return {[](SettingsModel &m) { return static_cast<int>(restore_setting_defaults(m)); },
+            CHANGED_ALL};
+}
+
+struct Case {
+    const char *name;
+    SettingsModel start;
+    std::vector<Step> steps;
+    int highlighted;
+    std::vector<std::string> choices; // Screen, Scale, Sound, then the five keys
+};
+
+KeyBindings two_fire_keys()
+{
+    KeyBindings keys = default_key_bindings();
+    keys[ACTION_FIRE] = ActionKeys{KEY_SPACE, KEY_LCONTROL};
+    return keys;
+}
+
+const std::vector<std::string> DEFAULT_KEYS = {"LEFT", "RIGHT", "SPACE", "P", "ESC"};
+
+std::vector<std::string> choices(std::vector<std::string> first, std::vector<std::string> keys)
+{
+    first.insert(first.end(), keys.begin(), keys.end());
+    return first;
+}
+
+TEST(SettingsModel, EveryChangeAsATableOfCases)
+{
+    const SettingsModel usual = model_of(DisplayChoice{}, 10);
+    const Case cases[] = {
+        {"as it starts", usual, {}, SETTING_SCREEN,
+         choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS)},
+        {"Up at the first entry stays", usual, {up()}, SETTING_SCREEN,
+         choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS)},
+        {"Down past the last stays on Defaults", usual, {down(20)}, SETTING_DEFAULTS,
+         choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS)},
+        {"Down then Up", usual, {down(3), up()}, SETTING_SOUND,
+         choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS)},
+        {"the screen switches either way", usual, {right(CHANGED_DISPLAY)}, SETTING_SCREEN,
+         choices({"Window", "Largest", "10"}, DEFAULT_KEYS)},
+        {"and back", usual, {right(CHANGED_DISPLAY), left(CHANGED_DISPLAY)}, SETTING_SCREEN,
+         choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS)},
+        {"Largest is the end of the scales", usual, {down(), right(CHANGED_NOTHING)},
+         SETTING_SCALE, choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS)},
+        {"below Largest the largest that fits full screen", usual,
+         {down(), left(CHANGED_DISPLAY)}, SETTING_SCALE,
+         choices({"Full screen", "5", "10"}, DEFAULT_KEYS)},
+        {"down to 1 and no further", usual,
+         {down(), left(CHANGED_DISPLAY), left(CHANGED_DISPLAY), left(CHANGED_DISPLAY),
+          left(CHANGED_DISPLAY), left(CHANGED_DISPLAY), left(CHANGED_NOTHING)},
+         SETTING_SCALE, choices({"Full screen", "1", "10"}, DEFAULT_KEYS)},
+        {"a window's scales end lower", model_of(DisplayChoice{true, 0}, 10),
+         {down(), left(CHANGED_DISPLAY)}, SETTING_SCALE,
+         choices({"Window", "4", "10"}, DEFAULT_KEYS)},
+        {"a remembered scale beyond what fits shows the largest", model_of(DisplayChoice{true, 9}, 10),
+         {}, SETTING_SCREEN, choices({"Window", "4", "10"}, DEFAULT_KEYS)},
+        {"and steps down from it", model_of(DisplayChoice{true, 9}, 10),
+         {down(), left(CHANGED_DISPLAY)}, SETTING_SCALE,
+         choices({"Window", "3", "10"}, DEFAULT_KEYS)},
+        {"and up to Largest", model_of(DisplayChoice{true, 9}, 10),
+         {down(), right(CHANGED_DISPLAY)}, SETTING_SCALE,
+         choices({"Window", "Largest", "10"}, DEFAULT_KEYS)},
+        {"10 is the loudest", usual, {down(2), right(CHANGED_NOTHING)}, SETTING_SOUND,
+         choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS)},
+        {"quieter", usual, {down(2), left(CHANGED_VOLUME)}, SETTING_SOUND,
+         choices({"Full screen", "Largest", "9"}, DEFAULT_KEYS)},
+        {"Off below 1 and nothing below Off", model_of(DisplayChoice{}, 1),
+         {down(2), left(CHANGED_VOLUME), left(CHANGED_NOTHING)}, SETTING_SOUND,
+         choices({"Full screen", "Largest", "Off"}, DEFAULT_KEYS)},
+        {"on again from Off", model_of(DisplayChoice{}, 0), {down(2), right(CHANGED_VOLUME)},
+         SETTING_SOUND, choices({"Full screen", "Largest", "1"}, DEFAULT_KEYS)},
+        {"a volume out of range shows as the default", model_of(DisplayChoice{}, 11), {},
+         SETTING_SCREEN, choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS)},
+        {"Left and Right do nothing on a key", usual,
+         {down(5), right(CHANGED_NOTHING), left(CHANGED_NOTHING)}, SETTING_FIRST_KEY + 2,
+         choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS)},
+        {"a free key becomes the action's only key", usual,
+         {key_for(ACTION_FIRE, KEY_A, CHANGED_KEYS)}, SETTING_SCREEN,
+         choices({"Full screen", "Largest", "10"}, {"LEFT", "RIGHT", "A", "P", "ESC"})},
+        {"another action's key is swapped", usual,
+         {key_for(ACTION_FIRE, KEY_P, CHANGED_KEYS)}, SETTING_SCREEN,
+         choices({"Full screen", "Largest", "10"}, {"LEFT", "RIGHT", "P", "SPACE", "ESC"})},
+        {"Esc can be chosen, and leaving takes the old key", usual,
+         {key_for(ACTION_LEFT, KEY_ESC, CHANGED_KEYS)}, SETTING_SCREEN,
+         choices({"Full screen", "Largest", "10"}, {"ESC", "RIGHT", "SPACE", "P", "LEFT"})},
+        {"the action's own key again changes nothing else", usual,
+         {key_for(ACTION_PAUSE, KEY_P, CHANGED_KEYS)}, SETTING_SCREEN,
+         choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS)},
+        {"F11 cannot be chosen", usual, {key_for(ACTION_FIRE, KEY_F11, CHANGED_NOTHING)},
+         SETTING_SCREEN, choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS)},
+        {"no key at all is no choice", usual, {key_for(ACTION_FIRE, 0, CHANGED_NOTHING)},
+         SETTING_SCREEN, choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS)},
+        {"two keys of one action become one", model_of(DisplayChoice{}, 10, two_fire_keys()),
+         {key_for(ACTION_FIRE, KEY_A, CHANGED_KEYS)}, SETTING_SCREEN,
+         choices({"Full screen", "Largest", "10"}, {"LEFT", "RIGHT", "A", "P", "ESC"})},
+        {"one of two keys taken: the other stays beside the old one",
+         model_of(DisplayChoice{}, 10, two_fire_keys()),
+         {key_for(ACTION_PAUSE, KEY_LCONTROL, CHANGED_KEYS)}, SETTING_SCREEN,
+         choices({"Full screen", "Largest", "10"}, {"LEFT", "RIGHT", "SPACE P", "LCONTROL", "ESC"})},
+        {"both keys of the other action go over in a swap",
+         model_of(DisplayChoice{}, 10, two_fire_keys()),
+         {key_for(ACTION_LEFT, KEY_SPACE, CHANGED_KEYS)}, SETTING_SCREEN,
+         choices({"Full screen", "Largest", "10"}, {"SPACE", "RIGHT", "LCONTROL LEFT", "P", "ESC"})},
+        {"Defaults: every entry, the highlight where it was",
+         model_of(DisplayChoice{true, 2}, 3, two_fire_keys()),
+         {key_for(ACTION_FIRE, KEY_P, CHANGED_KEYS), down(8), defaults()}, SETTING_DEFAULTS,
+         choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS)},
+    };
+    for (const Case &c : cases) {
+        SettingsModel model = c.start;
+        for (size_t n = 0; n < c.steps.size(); ++n) {
+            EXPECT_EQ(c.steps[n].act(model), c.steps[n].change) << c.name << ", step " << n + 1;
+        }
+        EXPECT_EQ(model.highlighted, c.highlighted) << c.name;
+        ASSERT_EQ(c.choices.size(), static_cast<size_t>(SETTING_DEFAULTS)) << c.name;
+        for (int entry = 0; entry < SETTING_DEFAULTS; ++entry) {
+            EXPECT_EQ(setting_choice(model, entry), c.choices[entry])
+                << c.name << ": " << setting_name(entry);
+        }
+        // What is written reads back as the model holds it, with no complaint.
+        std::string complaints;
+        const KeyBindings read =
+            read_key_bindings("[keys]\n" + key_section_body(model.keys), complaints);
+        EXPECT_EQ(read, model.keys) << c.name;
+        EXPECT_EQ(complaints, "") << c.name;
+        EXPECT_EQ(read_sound_volume("[sound]\n" + sound_section_body(model.volume)), model.volume)
+            << c.name;
+    }
+}
+
+TEST(SettingsModel, TheEntriesInTheirOrder)
+{
+    const char *const names[] = {"Screen", "Scale", "Sound", "Left", "Right",
+                                 "Fire",   "Pause", "Save and leave", "Defaults"};
+    ASSERT_EQ(sizeof names / sizeof names[0], static_cast<size_t>(SETTING_ENTRIES));
+    for (int entry = 0; entry < SETTING_ENTRIES; ++entry) {
+        EXPECT_STREQ(setting_name(entry), names[entry]);
+        EXPECT_EQ(entry_action(entry), entry >= SETTING_FIRST_KEY && entry < SETTING_DEFAULTS
+                                           ? entry - SETTING_FIRST_KEY
+                                           : -1);
+    }
+    EXPECT_STREQ(setting_name(SETTING_ENTRIES), "");
+    EXPECT_EQ(setting_choice(model_of(DisplayChoice{}, 10), SETTING_DEFAULTS), "");
+}
+
+} // namespace
