@@ -37,8 +37,7 @@ enum SettingsChange {
 
 // The model of the settings in force, highlighting the first entry. A scale
 // or volume out of range shows as its default.
-SettingsModel settings_model(const SettingsInForce &in_force, int largest_window,
-                             int largest_full);
+SettingsModel settings_model(const SettingsInForce &in_force, int largest_window, int largest_full);
 
 // Up and Down: one entry, without wrapping.
 void move_settings_highlight(SettingsModel &model, int step);

@@ -17,6 +17,7 @@
 #include "file_guards/picture_check.h"
 #include "play/continue_game.h"
 #include "screens/high_scores.h"
+#include "screens/settings_page.h"
 
 namespace
 {
@@ -139,11 +140,9 @@ void adjust_setting(const TitleMenu &menu, int step)
     }
 }
 
-// Shows the menu until an entry is chosen and returns that entry, leaving the
-// picture and the entries on the back buffer and the palette faded in.
-int choose_entry(TitleMenu &menu)
+// Shows the menu as it stands, faded in from black.
+void fade_in_menu(const TitleMenu &menu)
 {
-    menu.highlighted = ENTRY_NEW_GAME;
     clear_bitmap(game.back_buffer);
     draw_backdrop(menu);
     show_palette(black_palette);
@@ -153,6 +152,14 @@ int choose_entry(TitleMenu &menu)
     fade_in_palette(menu.palette, 5);
     // A pad button still held from the screen before chooses nothing here.
     forget_held_pad_inputs();
+}
+
+// Shows the menu until an entry is chosen and returns that entry, leaving the
+// picture and the entries on the back buffer and the palette faded in.
+int choose_entry(TitleMenu &menu)
+{
+    menu.highlighted = ENTRY_NEW_GAME;
+    fade_in_menu(menu);
     int chosen = 0;
     while (chosen == 0) {
         draw_backdrop(menu);
@@ -172,6 +179,11 @@ int choose_entry(TitleMenu &menu)
             adjust_setting(menu, -1);
         } else if (scancode == KEY_ENTER && MENU[menu.highlighted].setting == nullptr) {
             chosen = menu.highlighted;
+        } else if (scancode == KEY_F1) {
+            // The settings page, and back to the menu as it was.
+            fade_out_palette(5);
+            show_settings_page();
+            fade_in_menu(menu);
         }
     }
     return chosen;

@@ -581,3 +581,32 @@ def story_on_black(screen):
                 return False
             white += v == STORY_WHITE
     return white > 500
+
+
+# The settings page --------------------------------------------------------------------
+
+SETTINGS_ROW_TOP = [42 + 14 * i for i in range(9)]
+
+
+def settings_page(game):
+    """A reader of the settings page under the game palette: the highlighted
+    entry (0 for "Screen"), the shape of each row's choice (its lit pixels,
+    whatever their colour) and the screen, or None when the page is not
+    shown whole."""
+    palette = game_palette(game)
+    frame, gold, white = (palette.rgb[i] for i in (36, 31, 15))
+
+    def look(screen):
+        if screen.rows[6][8] != frame or screen.rows[233][311] != frame:
+            return None
+        if screen.count(120, 16, 200, 26, [gold]) == 0:
+            return None
+        lit = [screen.count(26, y, 160, y + 9, [gold]) for y in SETTINGS_ROW_TOP]
+        highlighted = [i for i, n in enumerate(lit) if n]
+        if len(highlighted) != 1:
+            return None
+        choices = tuple(frozenset((x, dy) for dy in range(10) for x in range(168, 311)
+                                  if screen.rows[y + dy][x] != BLACK)
+                        for y in SETTINGS_ROW_TOP)
+        return highlighted[0], choices, screen
+    return look

@@ -1,0 +1,188 @@
+"""The settings page on the real binary: F1 opens it from the title menu and
+Esc or F1 closes it with the menu as it was; the screen, the scale, the sound
+and the keys changed on it take effect at once, are kept in quasmoor.cfg and
+are there again after a restart; a key of another action is swapped; turning
+the sound on without a device says so and keeps it off."""
+import os
+import tempfile
+import time
+import unittest
+
+import harness
+import screens
+import test_display
+import test_sound
+
+
+def page_view(view):
+    highlighted, choices, _ = view
+    return highlighted, choices
+
+
+def page_key(game, page, key, before, changes=True):
+    """Presses a key on the page and returns the page as it then shows: one
+    that changes the page is sent again when the page drops it (it empties
+    the keyboard buffer each time it is drawn); one that changes nothing is
+    given a short grace."""
+    if not changes:
+        game.key(key)
+        end = time.monotonic() + 0.6
+        while time.monotonic() < end:
+            view = page(game.capture())
+            if view and page_view(view) != page_view(before):
+                game.fail('the page changed after %s' % key)
+        return before
+    for _ in range(3):
+        game.key(key)
+        end = time.monotonic() + 2.0
+        while time.monotonic() < end:
+            view = page(game.capture())
+            if view and page_view(view) != page_view(before):
+                return view
+    game.fail('the page did not take %s' % key)
+
+
+def asking(game, page):
+    """A look for the page asking for a key (its question line in cyan)."""
+    cyan = screens.game_palette(game).rgb[14]
+    return lambda s: page(s) and s.count(0, 172, 319, 182, [cyan]) and page(s)
+
+
+def choose_key(game, page, view, key):
+    """Enter on the highlighted key's entry, then `key` once the page asks;
+    returns the page once the entry shows the new key."""
+    screens.press_until(game, 'Return', asking(game, page), 'the question')
+    screens.press_until(game, key, lambda s: (page(s) or view)[1] != view[1], 'the new key')
+    return game.wait_for(page, 'the page with the new key')
+
+
+def open_page(game, reader, menu):
+    page = screens.settings_page(game)
+    screens.press_until(game, 'F1', lambda s: reader(s) is None, 'the menu')
+    return page, game.wait_for(page, 'the settings page')
+
+
+def down_to(game, page, view, entry):
+    while view[0] < entry:
+        view = page_key(game, page, 'Down', view)
+    return view
+
+
+def settings_text(game):
+    return game.read('quasmoor.cfg').decode() if os.path.exists(game.path('quasmoor.cfg')) else ''
+
+
+class SettingsPage(unittest.TestCase):
+    def start(self, name, files=None, env=None, args=()):
+        game = harness.Game('settings-' + name, files=files)
+        self.addCleanup(game.stop)
+        game.start(env, args)
+        reader = screens.MenuReader(game)
+        return game, reader, screens.wait_for_menu(game, reader)
+
+    def test_esc_and_f1_close_the_page_with_the_menu_as_it_was(self):
+        game, reader, menu = self.start('menu')
+        menu = screens.move_highlight_to(game, reader, menu, 5)
+        menu = screens.menu_key(game, reader, 'Right', menu)
+        menu = screens.move_highlight_to(game, reader, menu, 4)
+        menu = screens.menu_key(game, reader, 'Right', menu)
+        for closing in ('Escape', 'F1'):
+            with self.subTest(closing=closing):
+                page, view = open_page(game, reader, menu)
+                self.assertEqual(view[0], 0, 'the page starts on "Screen"')
+                game.screenshot('settings.png')
+                page_key(game, page, 'Down', view)
+                screens.press_until(game, closing, lambda s: page(s) is None, 'the page')
+                again = screens.wait_for_menu(game, reader, 'the menu again')
+                self.assertEqual(again.states, menu.states, 'the highlight')
+                self.assertEqual(again.masks, menu.masks, 'the speed, level and ships')
+        self.assertEqual(settings_text(game), '', 'looking changed the settings file')
+
+    def test_the_screen_the_scale_and_the_sound_change_at_once_and_are_kept(self):
+        game, reader, menu = self.start('display')
+        page, view = open_page(game, reader, menu)
+        # The screen: a window appears, as after Alt+Enter.
+        view = page_key(game, page, 'Right', view)
+        end = time.monotonic() + harness.DEADLINE
+        while (test_display.the_mode() or ('',))[0] != 'window':
+            if time.monotonic() > end:
+                game.fail('no window after "Screen" changed: %r' % (test_display.the_mode(),))
+            time.sleep(0.05)
+        test_display.focus(test_display.the_mode()[1])
+        self.assertIn('mode = window\n', settings_text(game))
+        view = game.wait_for(page, 'the page in the window')
+        # The scale: on this display only 1 fits, below Largest.
+        view = down_to(game, page, view, 1)
+        view = page_key(game, page, 'Left', view)
+        self.assertIn('scale = 1\n', settings_text(game))
+        page_key(game, page, 'Left', view, changes=False)
+        # The sound: quieter by one step, then off; each kept.
+        view = down_to(game, page, view, 2)
+        view = page_key(game, page, 'Left', view)
+        self.assertIn('[sound]\nvolume = 9\n', settings_text(game))
+        for _ in range(9):
+            view = page_key(game, page, 'Left', view)
+        self.assertIn('[sound]\nvolume = 0\n', settings_text(game))
+        shown = view[1]
+        screens.press_until(game, 'Escape', lambda s: page(s) is None, 'the page')
+        game.stop_process()
+        # After a restart the page shows the same choices.
+        game.start()
+        test_display.focus(game.wait_for(lambda s: test_display.the_mode(), 'the window')[1])
+        menu = screens.wait_for_menu(game, reader, 'the menu after the restart')
+        page, view = open_page(game, reader, menu)
+        self.assertEqual(view[1][:3], shown[:3], 'the screen, scale and sound after a restart')
+
+    def test_at_off_from_the_page_the_game_plays_silently(self):
+        test_sound.forget_capture()
+        game, reader, menu = self.start('silent', files=test_sound.settings(1))
+        page, view = open_page(game, reader, menu)
+        view = down_to(game, page, view, 2)
+        view = page_key(game, page, 'Left', view)
+        screens.press_until(game, 'Escape', lambda s: page(s) is None, 'the page')
+        field = screens.Field(game)
+        test_sound.forget_capture()
+        screens.new_game(game, reader, field)
+        screens.fire(game, field)
+        game.wait_for(lambda s: field.shot_column(s) is None, 'the shot to end')
+        left, right = test_sound.capture_samples()
+        self.assertEqual(test_sound.peak(left + right), 0, 'sound at Off')
+
+    def test_a_key_chosen_for_fire_fires_and_a_key_taken_is_swapped(self):
+        game, reader, menu = self.start('keys')
+        page, view = open_page(game, reader, menu)
+        view = down_to(game, page, view, 5)
+        view = choose_key(game, page, view, 'a')
+        self.assertIn('fire = A\n', settings_text(game))
+        # P is the pause's key: the pause takes A, Fire gets P.
+        swapped = choose_key(game, page, view, 'p')
+        text = settings_text(game)
+        self.assertIn('fire = P\n', text)
+        self.assertIn('pause = A\n', text)
+        self.assertEqual(swapped[1][6], view[1][5], 'the pause row shows the old key of Fire')
+        # In play Fire is P: space fires no more.
+        screens.press_until(game, 'Escape', lambda s: page(s) is None, 'the page')
+        field = screens.Field(game)
+        screens.new_game(game, reader, field)
+        game.key_down('space')
+        try:
+            screens.holds(game, lambda s: field.shot_column(s) is None, 'space fired', 0.6)
+        finally:
+            game.key_up('space')
+        game.hold_until('p', lambda s: field.shot_column(s) is not None, 'a shot from P')
+
+    def test_sound_turned_on_without_a_device_says_so_and_stays_off(self):
+        env = test_sound.Sound().no_device_env()
+        game, reader, menu = self.start('no-device', files=test_sound.settings(0), env=env)
+        page, view = open_page(game, reader, menu)
+        view = down_to(game, page, view, 2)
+        off = view[1][2]
+        game.key('Right')
+        said = game.wait_for(asking(game, page), 'the page to say there is no sound device')
+        self.assertEqual(said[1][2], off, 'the sound is shown on')
+        self.assertIn('volume = 0', settings_text(game))
+        self.assertIsNone(game.process.poll(), 'the game ended')
+
+
+if __name__ == '__main__':
+    harness.main()
