@@ -371,7 +371,12 @@ bool write_key_bindings(const KeyBindings &bindings)
 
 bool keys_hold(PlayAction action)
 {
+    // Enter with Alt switches the display and is no key of play.
+    const bool alt = key[KEY_ALT] != 0 || key[KEY_ALTGR] != 0;
     for (int scancode : bindings_in_use[action]) {
+        if (alt && (scancode == KEY_ENTER || scancode == KEY_ENTER_PAD)) {
+            continue;
+        }
         // A key held through a change of mode is held, though the library forgot it.
         if (scancode != 0 && (key[scancode] != 0 || key_held_through_switch(scancode))) {
             return true;

@@ -62,5 +62,6 @@ std::string key_section_body(const KeyBindings &bindings);
 bool write_key_bindings(const KeyBindings &bindings);
 
 // True while any key of the action is held (by the library's key array, or
-// held through a change of mode since before it).
+// held through a change of mode since before it); Enter held with Alt counts
+// for no action, as it switches the display.
 bool keys_hold(PlayAction action);

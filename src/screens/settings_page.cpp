@@ -16,12 +16,12 @@
 namespace
 {
 
-constexpr int TITLE_COLOUR = 31;     // warm gold, as the level caption
-constexpr int CHOSEN_COLOUR = 31;    // the highlighted entry
-constexpr int ENTRY_COLOUR = 15;     // white
-constexpr int NOTE_COLOUR = 8;       // the lightest interface grey
-constexpr int QUESTION_COLOUR = 14;  // cyan
-constexpr int FRAME_COLOUR = 36;     // the pause box's steel blue
+constexpr int TITLE_COLOUR = 31;    // warm gold, as the level caption
+constexpr int CHOSEN_COLOUR = 31;   // the highlighted entry
+constexpr int ENTRY_COLOUR = 15;    // white
+constexpr int NOTE_COLOUR = 8;      // the lightest interface grey
+constexpr int QUESTION_COLOUR = 14; // cyan
+constexpr int FRAME_COLOUR = 36;    // the pause box's steel blue
 
 constexpr int NAME_X = 40;
 constexpr int CHOICE_X = 168;
@@ -51,8 +51,7 @@ void draw_page(const SettingsPage &page)
         textout_ex(b, f, setting_choice(page.model, entry).c_str(), CHOICE_X, y, colour, -1);
     }
     const int notes_y = FIRST_ROW_Y + ROW_STEP * SETTING_ENTRIES + 4;
-    textout_centre_ex(b, f, page.question.c_str(), game.screen_w / 2, notes_y, QUESTION_COLOUR,
-                      -1);
+    textout_centre_ex(b, f, page.question.c_str(), game.screen_w / 2, notes_y, QUESTION_COLOUR, -1);
     textout_centre_ex(b, f, "Up, Down: entry   Left, Right: change", game.screen_w / 2,
                       notes_y + 16, NOTE_COLOUR, -1);
     textout_centre_ex(b, f, "Enter: a new key   Esc, F1 or pad Y: back", game.screen_w / 2,
@@ -87,8 +86,8 @@ void carry_out(SettingsPage &page, int change)
 // the old one.
 void ask_for_key(SettingsPage &page, int action)
 {
-    page.question = std::string("Press a key for ") +
-                    setting_name(SETTING_FIRST_KEY + action) + " (F1 keeps it)";
+    page.question = std::string("Press a key for ") + setting_name(SETTING_FIRST_KEY + action) +
+                    " (F1 keeps it)";
     draw_page(page);
     forget_pending_input();
     const int scancode = wait_for_key() >> 8;
@@ -104,8 +103,8 @@ void ask_for_key(SettingsPage &page, int action)
 void show_settings_page()
 {
     SettingsPage page;
-    page.model = settings_model(settings_in_force(), largest_scale_for(true),
-                                largest_scale_for(false));
+    page.model =
+        settings_model(settings_in_force(), largest_scale_for(true), largest_scale_for(false));
     show_palette(black_palette);
     draw_page(page);
     fade_in_palette(game.game_palette, 5);

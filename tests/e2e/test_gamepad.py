@@ -24,8 +24,10 @@ NAME = 'Pad'
 # files, the harness's logs and the pad's pipe.
 LEFT_BEHIND = {'hiscores.lst', 'game.sav', 'dump.scr', 'stdout.txt', 'stderr.txt', fake_pad.FIFO}
 # Inputs that mean nothing on the title menu: buttons other than the two that
-# choose, Back (as ESC), the sticks inside their dead zone, the triggers.
-IDLE_BUTTONS_ON_MENU = (3, BACK)
+# choose and the fourth, which opens the settings page, Back (as ESC), the
+# sticks inside their dead zone, the triggers.
+IDLE_BUTTONS_ON_MENU = (2, 4, BACK)
+SETTINGS_BUTTON = 3
 IDLE_AXES_ON_MENU = ((1, 8000), (7, -8000), (0, 8000), (2, FULL), (5, FULL))
 # Axes held where the ship must stay: a quarter of the stick's travel, inside
 # the dead zone of a third; a trigger pulled (the pair the library makes of
@@ -106,6 +108,20 @@ class Gamepad(unittest.TestCase):
         menu = screens.menu_key(game, reader, given, menu)
         nothing = fake_pad.Input('nothing more', lambda: None)
         return screens.menu_key(game, reader, nothing, menu, changes=False, grace=0.4)
+
+    def test_the_fourth_button_opens_the_settings_page_and_closes_it(self):
+        game, pad, reader, _ = self.new_pad_game('pad-settings')
+        menu = screens.wait_for_menu(game, reader)
+        menu = self.push(game, reader, menu, pad.nudging(1, FULL))
+        page = screens.settings_page(game)
+        screens.press_until(game, pad.tapping(SETTINGS_BUTTON), lambda s: reader(s) is None,
+                            'the menu')
+        view = game.wait_for(page, 'the settings page')
+        self.assertEqual(view[0], 0, 'the page starts on "Screen"')
+        screens.press_until(game, pad.tapping(SETTINGS_BUTTON), lambda s: page(s) is None,
+                            'the page')
+        again = screens.wait_for_menu(game, reader, 'the menu again')
+        self.assertEqual((again.states, again.masks), (menu.states, menu.masks))
 
     def test_a_pad_moves_through_the_menu_and_plays_a_level(self):
         game, pad, reader, field = self.new_pad_game('pad-play')

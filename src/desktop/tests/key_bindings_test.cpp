@@ -291,6 +291,31 @@ TEST(KeyBindings, ChosenKeysHoldTheirActionAndTheOldOnesNoLonger)
     use_key_bindings(default_key_bindings());
 }
 
+TEST(KeyBindings, EnterWithAltIsNoKeyOfPlay)
+{
+    std::string complaints;
+    use_key_bindings(read_key_bindings("[keys]\nfire = ENTER ENTER_PAD SPACE\n", complaints));
+    struct Case {
+        int held;
+        int alt; // 0, KEY_ALT or KEY_ALTGR held beside it
+        bool holds;
+    };
+    const Case cases[] = {
+        {KEY_ENTER, 0, true},     {KEY_ENTER, KEY_ALT, false},     {KEY_ENTER, KEY_ALTGR, false},
+        {KEY_ENTER_PAD, 0, true}, {KEY_ENTER_PAD, KEY_ALT, false}, {KEY_SPACE, KEY_ALT, true},
+    };
+    for (const Case &c : cases) {
+        release_all_keys();
+        hold_key(c.held, true);
+        if (c.alt != 0) {
+            hold_key(c.alt, true);
+        }
+        EXPECT_EQ(keys_hold(ACTION_FIRE), c.holds) << key_name(c.held) << " with " << c.alt;
+    }
+    release_all_keys();
+    use_key_bindings(default_key_bindings());
+}
+
 TEST(KeyBindings, TheSettingsFileIsReadFromTheWorkingFolder)
 {
     write_file(SETTINGS_FILE, "[display]\nmode = window\n[keys]\npause = ENTER\n");
