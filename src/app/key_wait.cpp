@@ -27,9 +27,7 @@ int now_ms()
     return static_cast<int>(duration_cast<milliseconds>(steady_clock::now() - first_look).count());
 }
 
-} // namespace
-
-int wait_for_key()
+int wait_for_input(bool return_on_switch)
 {
     for (;;) {
         if (keypressed()) {
@@ -40,14 +38,29 @@ int wait_for_key()
             return push;
         }
         // The switch key never reaches the buffer; it is served here.
-        follow_display_switch();
+        const bool switched = follow_display_switch();
         // Nothing is drawn while a page waits: a window destroyed from
         // outside would go unnoticed without a look.
         check_window_exists();
         // Back from elsewhere: a key let go there is up.
         follow_keyboard_back();
+        if (switched && return_on_switch) {
+            return 0;
+        }
         rest(KEY_LOOK_INTERVAL_MS);
     }
+}
+
+} // namespace
+
+int wait_for_key()
+{
+    return wait_for_input(false);
+}
+
+int wait_for_key_or_switch()
+{
+    return wait_for_input(true);
 }
 
 void forget_pending_input()

@@ -8,6 +8,10 @@
 // shows counts calls forget_pending_input() first.
 int wait_for_key();
 
+// As wait_for_key, but returns 0 as soon as the display was switched (the
+// switch keys are served here too), for a page that shows the display's mode.
+int wait_for_key_or_switch();
+
 // Empties the keyboard buffer and sets aside whatever the pad holds: only a
 // key pressed or a pad input pushed from now on counts (a key held now, and
 // repeated by the desktop, counts once it is let go and pressed again).

@@ -112,8 +112,10 @@ void show_settings_page()
     for (;;) {
         draw_page(page);
         clear_keybuf();
-        const int scancode = wait_for_key() >> 8;
+        const int scancode = wait_for_key_or_switch() >> 8;
         SettingsModel &model = page.model;
+        // Alt+Enter and F11 switch the display here too: the page shows it.
+        model.display = settings_in_force().display;
         if (scancode != KEY_ENTER) {
             page.question.clear();
         }

@@ -101,6 +101,7 @@ class SettingsPage(unittest.TestCase):
     def test_the_screen_the_scale_and_the_sound_change_at_once_and_are_kept(self):
         game, reader, menu = self.start('display')
         page, view = open_page(game, reader, menu)
+        full_screen = view[1][0]
         # The screen: a window appears, as after Alt+Enter.
         view = page_key(game, page, 'Right', view)
         end = time.monotonic() + harness.DEADLINE
@@ -124,6 +125,17 @@ class SettingsPage(unittest.TestCase):
             view = page_key(game, page, 'Left', view)
         self.assertIn('[sound]\nvolume = 0\n', settings_text(game))
         shown = view[1]
+        # F11 on the page switches too, and the page shows it.
+        game.key('F11')
+        game.wait_for(lambda s: (page(s) or view)[1][0] == full_screen,
+                      'the page to show full screen after F11')
+        self.assertIn('mode = fullscreen\n', settings_text(game))
+        game.key('F11')
+        game.wait_for(lambda s: (page(s) or view)[1][0] == shown[0],
+                      'the page to show the window again')
+        test_display.focus(game.wait_for(
+            lambda s: (test_display.the_mode() or ('',))[0] == 'window' and test_display.the_mode(),
+            'the window again')[1])
         screens.press_until(game, 'Escape', lambda s: page(s) is None, 'the page')
         game.stop_process()
         # After a restart the page shows the same choices.
