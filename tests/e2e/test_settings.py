@@ -68,6 +68,29 @@ def down_to(game, page, view, entry):
     return view
 
 
+def mode():
+    """'window' while the game shows in its window, 'full' for the 320x240
+    full screen (the library's unnamed window), with the window's id."""
+    for window, name, _, _ in test_display.shown_windows():
+        if name == '"Quasmoor"':
+            return 'window', window
+        if name == '(has no name)':
+            return 'full', window
+    return None, None
+
+
+def wait_for_mode(game, wanted):
+    """Waits until the mode shows; a window then gets the keyboard, as a
+    player's click would give it."""
+    end = time.monotonic() + harness.DEADLINE
+    while mode()[0] != wanted:
+        if time.monotonic() > end:
+            game.fail('the %s mode did not show (%r)' % (wanted, mode()))
+        time.sleep(0.05)
+    if wanted == 'window':
+        test_display.focus(mode()[1])
+
+
 def settings_text(game):
     return game.read('quasmoor.cfg').decode() if os.path.exists(game.path('quasmoor.cfg')) else ''
 
@@ -104,12 +127,7 @@ class SettingsPage(unittest.TestCase):
         full_screen = view[1][0]
         # The screen: a window appears, as after Alt+Enter.
         view = page_key(game, page, 'Right', view)
-        end = time.monotonic() + harness.DEADLINE
-        while (test_display.the_mode() or ('',))[0] != 'window':
-            if time.monotonic() > end:
-                game.fail('no window after "Screen" changed: %r' % (test_display.the_mode(),))
-            time.sleep(0.05)
-        test_display.focus(test_display.the_mode()[1])
+        wait_for_mode(game, 'window')
         self.assertIn('mode = window\n', settings_text(game))
         view = game.wait_for(page, 'the page in the window')
         # The scale: on this display only 1 fits, below Largest.
@@ -127,20 +145,19 @@ class SettingsPage(unittest.TestCase):
         shown = view[1]
         # F11 on the page switches too, and the page shows it.
         game.key('F11')
+        wait_for_mode(game, 'full')
         game.wait_for(lambda s: (page(s) or view)[1][0] == full_screen,
                       'the page to show full screen after F11')
         self.assertIn('mode = fullscreen\n', settings_text(game))
         game.key('F11')
+        wait_for_mode(game, 'window')
         game.wait_for(lambda s: (page(s) or view)[1][0] == shown[0],
                       'the page to show the window again')
-        test_display.focus(game.wait_for(
-            lambda s: (test_display.the_mode() or ('',))[0] == 'window' and test_display.the_mode(),
-            'the window again')[1])
         screens.press_until(game, 'Escape', lambda s: page(s) is None, 'the page')
         game.stop_process()
         # After a restart the page shows the same choices.
         game.start()
-        test_display.focus(game.wait_for(lambda s: test_display.the_mode(), 'the window')[1])
+        wait_for_mode(game, 'window')
         menu = screens.wait_for_menu(game, reader, 'the menu after the restart')
         page, view = open_page(game, reader, menu)
         self.assertEqual(view[1][:3], shown[:3], 'the screen, scale and sound after a restart')
