@@ -35,6 +35,8 @@ TEST(SoundSettings, TheVolumeReadsBackOrIsTheDefault)
         {"negative", "[sound]\nvolume = -1\n", SOUND_VOLUME_DEFAULT},
         {"a word", "[sound]\nvolume = off\n", SOUND_VOLUME_DEFAULT},
         {"a number with more after it", "[sound]\nvolume = 5x\n", SOUND_VOLUME_DEFAULT},
+        {"a sign just below the digits", "[sound]\nvolume = 1/\n", SOUND_VOLUME_DEFAULT},
+        {"a sign just above them", "[sound]\nvolume = 0:\n", SOUND_VOLUME_DEFAULT},
         {"beyond int", "[sound]\nvolume = 99999999999999999999\n", SOUND_VOLUME_DEFAULT},
         {"outside the section", "volume = 2\n[keys]\nfire = A\n", SOUND_VOLUME_DEFAULT},
         {"bytes of no kind", std::string("\x00\xff[sound]\nvolume\x80 = 2", 21),

@@ -78,6 +78,14 @@ KeyBindings two_fire_keys()
     return keys;
 }
 
+KeyBindings four_keys_each()
+{
+    KeyBindings keys = default_key_bindings();
+    keys[ACTION_FIRE] = ActionKeys{KEY_A, KEY_B, KEY_C, KEY_D};
+    keys[ACTION_PAUSE] = ActionKeys{KEY_P, KEY_Q, KEY_R, KEY_S};
+    return keys;
+}
+
 const std::vector<std::string> DEFAULT_KEYS = {"LEFT", "RIGHT", "SPACE", "P", "ESC"};
 
 std::vector<std::string> choices(std::vector<std::string> first, std::vector<std::string> keys)
@@ -233,6 +241,51 @@ TEST(SettingsModel, EveryChangeAsATableOfCases)
          SETTING_SCREEN,
          choices({"Full screen", "Largest", "10"},
                  {"SPACE", "RIGHT", "LCONTROL LEFT", "P", "ESC"})},
+        {"a scale beyond any option shows as Largest",
+         model_of(DisplayChoice{true, 100}, 10),
+         {},
+         SETTING_SCREEN,
+         choices({"Window", "Largest", "10"}, DEFAULT_KEYS)},
+        {"a negative scale shows as Largest",
+         model_of(DisplayChoice{true, -1}, 10),
+         {},
+         SETTING_SCREEN,
+         choices({"Window", "Largest", "10"}, DEFAULT_KEYS)},
+        {"the largest option is kept, shown as what fits",
+         model_of(DisplayChoice{true, 99}, 10),
+         {down(), right(CHANGED_DISPLAY)},
+         SETTING_SCALE,
+         choices({"Window", "Largest", "10"}, DEFAULT_KEYS)},
+        {"a desktop said to fit nothing still fits 1",
+         settings_model(SettingsInForce{DisplayChoice{}, 10, default_key_bindings()}, 0, 0),
+         {down(), left(CHANGED_DISPLAY), left(CHANGED_NOTHING)},
+         SETTING_SCALE,
+         choices({"Full screen", "1", "10"}, DEFAULT_KEYS)},
+        {"no action past the last or before the first",
+         usual,
+         {key_for(ACTION_COUNT, KEY_A, CHANGED_NOTHING), key_for(-1, KEY_A, CHANGED_NOTHING)},
+         SETTING_SCREEN,
+         choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS)},
+        {"the pad's button of no key is no key",
+         usual,
+         {key_for(ACTION_FIRE, KEY_MAX, CHANGED_NOTHING)},
+         SETTING_SCREEN,
+         choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS)},
+        {"the first action's key is swapped too",
+         usual,
+         {key_for(ACTION_FIRE, KEY_LEFT, CHANGED_KEYS)},
+         SETTING_SCREEN,
+         choices({"Full screen", "Largest", "10"}, {"SPACE", "RIGHT", "LEFT", "P", "ESC"})},
+        {"A goes over in a swap as any key",
+         usual,
+         {key_for(ACTION_FIRE, KEY_A, CHANGED_KEYS), key_for(ACTION_PAUSE, KEY_A, CHANGED_KEYS)},
+         SETTING_SCREEN,
+         choices({"Full screen", "Largest", "10"}, {"LEFT", "RIGHT", "P", "A", "ESC"})},
+        {"a swap takes at most four keys",
+         model_of(DisplayChoice{}, 10, four_keys_each()),
+         {key_for(ACTION_PAUSE, KEY_A, CHANGED_KEYS)},
+         SETTING_SCREEN,
+         choices({"Full screen", "Largest", "10"}, {"LEFT", "RIGHT", "B C D P", "A", "ESC"})},
         {"Defaults: every entry, the highlight where it was",
          model_of(DisplayChoice{true, 2}, 3, two_fire_keys()),
          {key_for(ACTION_FIRE, KEY_P, CHANGED_KEYS), down(8), defaults()},
