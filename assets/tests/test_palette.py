@@ -45,7 +45,10 @@ class PaletteTest(unittest.TestCase):
     def test_texts_read_on_what_is_behind_them(self):
         # (what, text colour, background colour)
         black = 0
-        cases = [('level caption', 31, black), ('pause box text', 15, 18), ('name entry', 15, black)]
+        cases = [('level caption', 31, black), ('pause box text', 15, 18), ('name entry', 15, black),
+                 ('settings page, highlighted entry', 31, black),
+                 ('settings page, other entries', 15, black),
+                 ('settings page, question', 14, black), ('settings page, notes', 8, black)]
         cases += [('game-over story line %d' % (201 - i), i, black) for i in range(195, 200)]
         for what, text, behind in cases:
             ratio = contrast(shown(self.pal[text]), shown(self.pal[behind]))

@@ -24,7 +24,8 @@ const char *const DISPLAY_HELP =
     "                asks for a 320x240 full-screen mode\n"
     "  --no-sound    play silently without opening the sound device (as does\n"
     "                volume = 0 in the [sound] section of quasmoor.cfg)\n"
-    "The last choice is kept in quasmoor.cfg and used when no option is given.\n"
+    "The last display choice is kept in quasmoor.cfg and used when no option is\n"
+    "given.\n"
     "Alt+Enter or F11 switches between window and full screen at any moment.\n"
     "F1 on the title menu opens the settings page: screen, scale, sound and the\n"
     "keys of play, each change kept in quasmoor.cfg at once.\n";
