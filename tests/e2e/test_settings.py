@@ -168,14 +168,20 @@ class SettingsPage(unittest.TestCase):
         page, view = open_page(game, reader, menu)
         view = down_to(game, page, view, 2)
         view = page_key(game, page, 'Left', view)
+        # Off closes the device: what it captured stops growing (the null
+        # device writes 44100 frames of silence a second while it is open).
+        captured = len(test_sound.capture_samples()[0])
         screens.press_until(game, 'Escape', lambda s: page(s) is None, 'the page')
         field = screens.Field(game)
-        test_sound.forget_capture()
+        started = time.monotonic()
         screens.new_game(game, reader, field)
         screens.fire(game, field)
         game.wait_for(lambda s: field.shot_column(s) is None, 'the shot to end')
         left, right = test_sound.capture_samples()
         self.assertEqual(test_sound.peak(left + right), 0, 'sound at Off')
+        grown = (len(left) - captured) / 44100.0
+        self.assertLess(grown, 0.25, 'the device stayed open for %.2f s of the %.2f s since Off'
+                        % (grown, time.monotonic() - started))
 
     def test_a_key_chosen_for_fire_fires_and_a_key_taken_is_swapped(self):
         game, reader, menu = self.start('keys')
