@@ -385,6 +385,9 @@ TEST(TitleMenu, FadesInOverTheWholeMenu)
     expect_backdrop(picture);
     // Start-up leaves play's colours on the screen: the menu must not show in them.
     set_palette(game.game_palette);
+    const int speed_before = game.frame_delay_ms;
+    const int level_before = game.level;
+    const int lives_before = game.lives;
     black_before_first_picture = false;
     watching_palettes = true;
     start_recording_frames();
@@ -408,6 +411,41 @@ TEST(TitleMenu, FadesInOverTheWholeMenu)
     }
     EXPECT_EQ(differing, 0) << "the picture faded in is not the menu";
     EXPECT_GT(entry_pixels, 0) << "no entries on the picture faded in";
+
+    // Each entry's text, centred, with the settings' values as they stood.
+    BITMAP *expected = create_bitmap(320, 240);
+    ASSERT_NE(expected, nullptr);
+    blit(backdrop, expected, 0, 0, 0, 0, 320, 240);
+    const char *const texts[ENTRIES + 1] = {nullptr,
+                                            "Start New Game",
+                                            "Continue Game",
+                                            "See High Scores",
+                                            "Adjust Speed: %d msec delay",
+                                            "Start On Level: %d",
+                                            "Start With Lives: %d",
+                                            "Exit to OS"};
+    const int values[ENTRIES + 1] = {0, 0, 0, 0, speed_before, level_before, lives_before};
+    for (int entry = 1; entry <= ENTRIES; ++entry) {
+        const int colour = entry == 1 ? 253 : entry == 2 ? 255 : 254;
+        textprintf_centre_ex(expected, game.main_font, 160, entry_top(entry), colour, -1,
+                             texts[entry], values[entry]);
+    }
+    int misdrawn = 0;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            misdrawn += first.at(x, y) != getpixel(expected, x, y) ? 1 : 0;
+        }
+    }
+    destroy_bitmap(expected);
+    EXPECT_EQ(misdrawn, 0) << "the entries are not drawn as the menu's texts and values";
+    // A choice leaves the menu faded out.
+    PALETTE after;
+    get_palette(after);
+    int lit = 0;
+    for (const RGB &colour : after) {
+        lit += colour.r + colour.g + colour.b > 0 ? 1 : 0;
+    }
+    EXPECT_EQ(lit, 0) << "the menu did not fade out after the choice";
 }
 
 // Each setting is swept from its default past its highest value and back down
