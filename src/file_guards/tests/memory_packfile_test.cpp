@@ -27,7 +27,8 @@ TEST(MemoryPackfile, ReadingStopsAtTheLastByte)
     EXPECT_EQ(pack_fread(rest.data(), -1, file), 0);
     EXPECT_EQ(pack_fseek(file, 0), 0);
     EXPECT_EQ(pack_fwrite(BYTES.data(), 2, file), 0) << "a reading stream writes nothing";
-    EXPECT_EQ(pack_getc(file), 'B');
+    EXPECT_EQ(pack_fread(rest.data(), 1, file), 1) << "a read of one byte";
+    EXPECT_EQ(rest[0], 'B');
     EXPECT_EQ(pack_ungetc('B', file), 'B');
     EXPECT_EQ(pack_getc(file), 'B') << "a byte put back is read again";
     EXPECT_EQ(pack_igetw(file), 'M' | 1 << 8);
