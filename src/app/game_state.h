@@ -159,4 +159,10 @@ inline void copy_start_up_resources(const GameState &from, GameState &to)
     to.voices = from.voices;
 }
 
-extern GameState game;
+// The single instance of the game state. Everything starts at zero except the
+// frame delay.
+inline GameState game = [] {
+    GameState state{};
+    state.frame_delay_ms = 7;
+    return state;
+}();
