@@ -81,10 +81,11 @@ bool progress_and_formation_valid(const GameState &saved)
 // A member of the formation is drawn from the sprite of its kind and frame.
 bool member_valid(const Enemy &member)
 {
-    const int32_t kind_slot = member.sprite_base - SPR_ALIEN_FIRST;
-    return in_range(kind_slot, 0, 2 * (ALIEN_KINDS - 1)) && kind_slot % 2 == 0 &&
-           in_range(member.frame, 0, 1) && position_valid(member.x) && position_valid(member.y) &&
-           size_valid(member.w) && size_valid(member.h);
+    // Bounded before the subtraction, which the lowest integers would overflow.
+    return in_range(member.sprite_base, SPR_ALIEN_FIRST, SPR_ALIEN_FIRST + 2 * (ALIEN_KINDS - 1)) &&
+           (member.sprite_base - SPR_ALIEN_FIRST) % 2 == 0 && in_range(member.frame, 0, 1) &&
+           position_valid(member.x) && position_valid(member.y) && size_valid(member.w) &&
+           size_valid(member.h);
 }
 
 bool shot_valid(const Shot &shot)

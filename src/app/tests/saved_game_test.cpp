@@ -365,6 +365,8 @@ TEST_F(SavedGame, RefusesDamagedFilesAndLeavesTheGameUntouched)
         {"lives -1, a game already lost", 5888, 4, -1, false},
         {"lives most negative", 5888, 4, INT_MIN, false},
         {"member 1 sprite below the aliens", 5888, member1 + 16, SPR_ALIEN_FIRST - 1, false},
+        // Found by the fuzzer: the slot's distance from the first alien overflowed.
+        {"member 1 sprite the lowest integer", 5888, member1 + 16, INT32_MIN, false},
         {"member 1 sprite is a frame-1 slot", 5888, member1 + 16, SPR_ALIEN_FIRST + 1, false},
         {"member 16 sprite past the aliens", 5888, member16 + 16, SPR_LAST + 1, false},
         {"member 16 sprite of the last kind", 5888, member16 + 16, SPR_LAST - 1, true},
