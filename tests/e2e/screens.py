@@ -114,8 +114,18 @@ def menu_key(game, reader, key, before, changes=True, grace=0.6):
     """Presses one key (or gives another input, as send does) on the menu and
     returns the menu as it then shows. A key that should change the picture
     is waited for; one that should not is given a short grace, and must have
-    left the picture as it was."""
+    left the picture as it was. With changes=None either may be: a setting
+    already at its end changes nothing, and the menu is returned as it shows
+    when it changed or the grace ran out."""
     send(game, key)
+    if changes is None:
+        end = time.monotonic() + grace
+        view = before
+        while time.monotonic() < end:
+            view = reader(game.capture()) or view
+            if view.states != before.states or view.masks != before.masks:
+                break
+        return view
     if changes:
         def changed(screen):
             view = reader(screen)
@@ -138,15 +148,19 @@ def move_highlight_to(game, reader, view, entry, down='Down', up='Up'):
     return view
 
 
-def set_a_quick_game(game, reader, view):
+def set_a_quick_game(game, reader, view, from_defaults=True):
     """Level 8, which fires fast, and one ship, which leaves none in reserve: a
-    game that ends soon. Returns the menu with the highlight on the lives."""
+    game that ends soon. Returns the menu with the highlight on the lives.
+    From a menu whose settings may have been changed (from_defaults False),
+    the level goes to at least 8 and the ships down to as few as they go,
+    each key allowed to change nothing at the end of its range."""
+    changes = True if from_defaults else None
     view = move_highlight_to(game, reader, view, 5)
     for _ in range(7):
-        view = menu_key(game, reader, 'Right', view)
+        view = menu_key(game, reader, 'Right', view, changes)
     view = menu_key(game, reader, 'Down', view)
-    for _ in range(3):
-        view = menu_key(game, reader, 'Left', view)
+    for _ in range(3 if from_defaults else 6):
+        view = menu_key(game, reader, 'Left', view, changes)
     return view
 
 

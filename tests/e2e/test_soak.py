@@ -96,7 +96,8 @@ class Soak(unittest.TestCase):
     def choose_a_quick_game(self, game, reader, menu):
         """A game that ends soon; a table of zero scores takes it with a name
         if it scored at all."""
-        menu = screens.set_a_quick_game(game, reader, menu)
+        # The random keys may have changed the settings on this visit.
+        menu = screens.set_a_quick_game(game, reader, menu, from_defaults=False)
         screens.choose(game, reader, menu, 1)
 
     def check_files(self, game, seen, where):
