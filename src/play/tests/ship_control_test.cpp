@@ -226,11 +226,7 @@ TEST(ShipControl, EscapeSavesOncePerPressAndLeavesForTheMenu)
     // The field fades out before the menu comes.
     PALETTE shown;
     get_palette(shown);
-    int lit = 0;
-    for (const RGB &colour : shown) {
-        lit += colour.r + colour.g + colour.b > 0 ? 1 : 0;
-    }
-    EXPECT_EQ(lit, 0) << "colours still lit after leaving";
+    EXPECT_EQ(palette_difference(shown, black_palette), "") << "colours still lit after leaving";
     EXPECT_EQ(game.level_over, FLAG_TRUE);
     EXPECT_EQ(game.quit_to_menu, FLAG_TRUE);
     EXPECT_EQ(game.escape_latch, FLAG_TRUE);

@@ -42,10 +42,7 @@ bool recording_palettes = false;
 extern "C" void __wrap_set_palette(const RGB *palette)
 {
     if (recording_palettes) {
-        bool lit = false;
-        for (int n = 0; n < PAL_SIZE; ++n) {
-            lit = lit || palette[n].r != 0 || palette[n].g != 0 || palette[n].b != 0;
-        }
+        const bool lit = !palette_difference(palette, black_palette).empty();
         palettes_sent.push_back({recorded_frames().size(), lit});
     }
     __real_set_palette(palette);

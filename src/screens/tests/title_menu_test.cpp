@@ -18,6 +18,7 @@
 #include "tests/support/frame_recorder.h"
 #include "tests/support/key_probe.h"
 #include "tests/support/pad_steps.h"
+#include "tests/support/picture_compare.h"
 #include "tests/support/test_support.h"
 
 // What these screens show is checked, not how long their fades take.
@@ -39,11 +40,7 @@ bool black_before_first_picture = false;
 extern "C" void __wrap_set_palette(const RGB *palette)
 {
     if (watching_palettes && recorded_frames().empty()) {
-        black_before_first_picture = true;
-        for (int n = 0; n < PAL_SIZE; ++n) {
-            black_before_first_picture = black_before_first_picture && palette[n].r == 0 &&
-                                         palette[n].g == 0 && palette[n].b == 0;
-        }
+        black_before_first_picture = palette_difference(palette, black_palette).empty();
     }
     __real_set_palette(palette);
 }
@@ -441,11 +438,8 @@ TEST(TitleMenu, FadesInOverTheWholeMenu)
     // A choice leaves the menu faded out.
     PALETTE after;
     get_palette(after);
-    int lit = 0;
-    for (const RGB &colour : after) {
-        lit += colour.r + colour.g + colour.b > 0 ? 1 : 0;
-    }
-    EXPECT_EQ(lit, 0) << "the menu did not fade out after the choice";
+    EXPECT_EQ(palette_difference(after, black_palette), "")
+        << "the menu did not fade out after the choice";
 }
 
 // Each setting is swept from its default past its highest value and back down
