@@ -27,14 +27,20 @@ int now_ms()
     return static_cast<int>(duration_cast<milliseconds>(steady_clock::now() - first_look).count());
 }
 
-int wait_for_input(bool return_on_switch)
+// A key, or the pad's push as a key; with `button` given, the pad's buttons
+// are wanted as they are, and the one pushed is put there (a key leaves -1).
+int wait_for_input(bool return_on_switch, int *button = nullptr)
 {
     for (;;) {
         if (keypressed()) {
             return readkey();
         }
-        const int push = take_gamepad_push(now_ms());
-        if (push != 0) {
+        if (button != nullptr) {
+            *button = take_gamepad_button_push(now_ms());
+            if (*button >= 0) {
+                return 0;
+            }
+        } else if (const int push = take_gamepad_push(now_ms()); push != 0) {
             return push;
         }
         // The switch key never reaches the buffer; it is served here.
@@ -61,6 +67,13 @@ int wait_for_key()
 int wait_for_key_or_switch()
 {
     return wait_for_input(true);
+}
+
+int wait_for_pad_button()
+{
+    int button = -1;
+    wait_for_input(false, &button);
+    return button;
 }
 
 void forget_pending_input()

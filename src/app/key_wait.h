@@ -12,6 +12,11 @@ int wait_for_key();
 // switch keys are served here too), for a page that shows the display's mode.
 int wait_for_key_or_switch();
 
+// Blocks until the pad pushes a button, and returns its number (from 0); -1
+// when a key is pressed first (that key is used up). A direction pushed on
+// the pad counts for nothing.
+int wait_for_pad_button();
+
 // Empties the keyboard buffer and sets aside whatever the pad holds: only a
 // key pressed or a pad input pushed from now on counts (a key held now, and
 // repeated by the desktop, counts once it is let go and pressed again).

@@ -8,10 +8,16 @@
 #include "app/present.h"
 #include "app/sounds.h"
 #include "desktop/display.h"
+#include "desktop/gamepad.h"
 
 SettingsInForce settings_in_force()
 {
-    return SettingsInForce{display_chosen(), effect_volume(), key_bindings_in_use()};
+    return SettingsInForce{display_chosen(),
+                           effect_volume(),
+                           key_bindings_in_use(),
+                           gamepad_connected(),
+                           pad_play_buttons_in_use(),
+                           default_pad_buttons(pad_buttons_roles_in_use())};
 }
 
 int largest_scale_for(bool windowed)
@@ -49,6 +55,12 @@ void use_play_keys(const KeyBindings &keys)
 {
     use_key_bindings(keys);
     write_key_bindings(keys);
+}
+
+void use_play_pad_buttons(const PadButtons &buttons)
+{
+    use_pad_play_buttons(buttons);
+    write_pad_buttons(buttons, pad_buttons_roles_in_use());
 }
 
 bool switches_display(int key_code)

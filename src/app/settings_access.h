@@ -1,10 +1,11 @@
 // What the settings page may see and change of the desktop and the sound:
 // the display's choice and the scales that fit, the volume and the device,
-// the keys of play and their names. The page sees the desktop only through here.
+// the keys of play and their names, the pad's buttons of play. The page sees the desktop only through here.
 #pragma once
 
 #include "desktop/display_options.h"
 #include "desktop/key_bindings.h"
+#include "desktop/pad_buttons.h"
 #include "desktop/sound_settings.h"
 
 // Everything the page shows, as it is in force now.
@@ -12,6 +13,9 @@ struct SettingsInForce {
     DisplayChoice display; // scale 0 meaning the largest that fits
     int volume;
     KeyBindings keys;
+    bool pad_connected = false;
+    PadButtons pad_buttons = default_pad_buttons(USUAL_PAD_BUTTONS); // the pad's buttons of play
+    PadButtons pad_defaults = default_pad_buttons(USUAL_PAD_BUTTONS); // the usual ones on this pad
 };
 SettingsInForce settings_in_force();
 
@@ -33,6 +37,9 @@ void play_sample_effect();
 
 // The keys of play from now on, kept in the settings file.
 void use_play_keys(const KeyBindings &keys);
+
+// The pad's buttons of play from now on, kept in the settings file.
+void use_play_pad_buttons(const PadButtons &buttons);
 
 // The keys that switch the display, which no action can have.
 bool switches_display(int key_code);

@@ -118,6 +118,7 @@ void start_desktop()
     read_settings_text(settings);
     use_key_bindings(read_key_settings(settings));
     install_gamepad();
+    use_pad_play_buttons(read_pad_buttons(settings, pad_buttons_roles_in_use()));
     start_sound_if_wanted(settings);
     game.screen_w = PICTURE_W;
     game.screen_h = PICTURE_H;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "desktop/settings_file.h"
+#include "desktop/whole_number.h"
 
 const char *const DISPLAY_USAGE =
     "Usage: quasmoor [--window | --fullscreen] [--scale N] [--no-sound]";
@@ -34,23 +35,6 @@ namespace
 {
 
 constexpr const char *SECTION = "display";
-
-// A whole number from 1 to `largest`, digits only; 0 for anything else,
-// the empty text included.
-int whole_number(const char *text, int largest)
-{
-    long value = 0;
-    for (const char *c = text; *c != '\0'; ++c) {
-        if (*c < '0' || *c > '9') {
-            return 0;
-        }
-        value = value * 10 + (*c - '0');
-        if (value > largest) {
-            return 0;
-        }
-    }
-    return static_cast<int>(value);
-}
 
 } // namespace
 

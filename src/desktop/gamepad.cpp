@@ -4,9 +4,10 @@
 const char *const GAMEPAD_HELP =
     "A gamepad connected when the game starts plays too: the d-pad or the left\n"
     "stick steers, the first button fires, Start pauses, Back saves the game and\n"
-    "returns to the title menu; in the menus and pages the first button and\n"
-    "Start act as ENTER, any button as any key. The fourth button (Y) opens the\n"
-    "settings page from the title menu, as F1 does. Names are typed on the keyboard.\n";
+    "returns to the title menu (the settings page can give these other buttons);\n"
+    "in the menus and pages the first button and Start act as ENTER, any button\n"
+    "as any key. The fourth button (Y) opens the settings page from the title\n"
+    "menu, as F1 does. Names are typed on the keyboard.\n";
 
 namespace
 {
@@ -16,6 +17,7 @@ constexpr const char *PAD_DEVICE = "/dev/input/js0";
 enum InputState { RELEASED, PUSHED, IGNORED };
 
 PadButtonRoles roles_in_use = USUAL_PAD_BUTTONS;
+PadButtons play_buttons_in_use = default_pad_buttons(USUAL_PAD_BUTTONS);
 PadPushes pushes_in_use;
 int pad_device = -1;           // the game's own look at the device
 bool pad_lost_in_play = false; // pulled out during play, not yet answered
@@ -78,6 +80,27 @@ void lose_gamepad()
 void use_pad_buttons(PadButtonRoles roles)
 {
     roles_in_use = roles;
+    play_buttons_in_use = default_pad_buttons(roles);
+}
+
+PadButtonRoles pad_buttons_roles_in_use()
+{
+    return roles_in_use;
+}
+
+void use_pad_play_buttons(const PadButtons &buttons)
+{
+    play_buttons_in_use = buttons;
+}
+
+const PadButtons &pad_play_buttons_in_use()
+{
+    return play_buttons_in_use;
+}
+
+bool gamepad_connected()
+{
+    return pad_connected();
 }
 
 void poll_gamepad()
@@ -124,15 +147,16 @@ bool gamepad_holds(PlayAction action)
         return held[PAD_LEFT];
     case ACTION_RIGHT:
         return held[PAD_RIGHT];
-    case ACTION_FIRE:
-        return held[PAD_DIRECTIONS + 0];
-    case ACTION_PAUSE:
-        return roles_in_use.start >= 0 && held[PAD_DIRECTIONS + roles_in_use.start];
-    case ACTION_QUIT:
-        return roles_in_use.back >= 0 && held[PAD_DIRECTIONS + roles_in_use.back];
     default:
-        return false;
+        break;
     }
+    for (int pad_action = 0; pad_action < PAD_ACTIONS; ++pad_action) {
+        const int button = play_buttons_in_use[pad_action];
+        if (PAD_ACTION_PLAY[pad_action] == action && button >= 0 && button < MAX_JOYSTICK_BUTTONS) {
+            return held[PAD_DIRECTIONS + button];
+        }
+    }
+    return false;
 }
 
 int pad_push_code(int input, PadButtonRoles roles)
@@ -164,32 +188,38 @@ int pad_push_code(int input, PadButtonRoles roles)
     return PAD_OTHER_BUTTON_CODE;
 }
 
-int next_pad_push(PadPushes &pushes, const PadHeld &held, int now_ms, PadButtonRoles roles)
+int next_pad_input(PadPushes &pushes, const PadHeld &held, int now_ms)
 {
-    int push = 0;
+    int pushed = -1;
     for (int input = 0; input < PAD_INPUTS; ++input) {
         int &state = pushes.state[input];
         if (!held[input]) {
             state = RELEASED;
             continue;
         }
-        if (push != 0 || state == IGNORED) {
+        if (pushed >= 0 || state == IGNORED) {
             continue;
         }
         if (state == RELEASED) {
             state = PUSHED;
             pushes.next_repeat[input] = now_ms + PAD_REPEAT_DELAY_MS;
-            push = pad_push_code(input, roles);
+            pushed = input;
         } else if (input < PAD_DIRECTIONS && now_ms - pushes.next_repeat[input] >= 0) {
             pushes.next_repeat[input] += PAD_REPEAT_INTERVAL_MS;
             // After a long wait in between, repeats go on from now, not in a burst.
             if (now_ms - pushes.next_repeat[input] >= 0) {
                 pushes.next_repeat[input] = now_ms + PAD_REPEAT_INTERVAL_MS;
             }
-            push = pad_push_code(input, roles);
+            pushed = input;
         }
     }
-    return push;
+    return pushed;
+}
+
+int next_pad_push(PadPushes &pushes, const PadHeld &held, int now_ms, PadButtonRoles roles)
+{
+    const int input = next_pad_input(pushes, held, now_ms);
+    return input < 0 ? 0 : pad_push_code(input, roles);
 }
 
 void ignore_held_inputs(PadPushes &pushes, const PadHeld &held)
@@ -205,6 +235,15 @@ int take_gamepad_push(int now_ms)
         return 0;
     }
     return next_pad_push(pushes_in_use, pad_inputs_held(joy[0]), now_ms, roles_in_use);
+}
+
+int take_gamepad_button_push(int now_ms)
+{
+    if (!poll_pad()) {
+        return -1;
+    }
+    const int input = next_pad_input(pushes_in_use, pad_inputs_held(joy[0]), now_ms);
+    return input < PAD_DIRECTIONS ? -1 : input - PAD_DIRECTIONS;
 }
 
 void forget_gamepad_pushes()

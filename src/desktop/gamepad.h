@@ -12,6 +12,7 @@
 #include <array>
 
 #include "desktop/key_bindings.h"
+#include "desktop/pad_buttons.h"
 #include "desktop/pad_device.h"
 
 // A stick counts as pushed past about a third of its travel (the library's
@@ -51,8 +52,17 @@ extern const char *const GAMEPAD_HELP;
 // when there is none.
 void install_gamepad();
 
-// Which buttons are Start and Back; set by install_gamepad.
+// Which buttons are Start and Back; set by install_gamepad. The buttons of
+// play become the usual ones for them.
 void use_pad_buttons(PadButtonRoles roles);
+PadButtonRoles pad_buttons_roles_in_use();
+
+// The buttons that fire, pause and leave in play, from now on.
+void use_pad_play_buttons(const PadButtons &buttons);
+const PadButtons &pad_play_buttons_in_use();
+
+// Whether a pad is connected (and not pulled out since).
+bool gamepad_connected();
 
 // Reads the pad's state from the library (nothing without a pad). A pad
 // pulled out is let go of for good, and play hears of it once.
@@ -76,9 +86,13 @@ PadHeld pad_inputs_held(const JOYSTICK_INFO &pad);
 // The key a push of this input gives outside play.
 int pad_push_code(int input, PadButtonRoles roles);
 
+// The next input among `held` to push at `now_ms`, or -1. An input pushes
+// when it goes down, a direction again while it stays down; an ignored input
+// first has to be let go.
+int next_pad_input(PadPushes &pushes, const PadHeld &held, int now_ms);
+
 // The next push among `held` at `now_ms`, as a key (scancode << 8 |
-// character), or 0. An input pushes when it goes down, a direction again
-// while it stays down; an ignored input first has to be let go.
+// character), or 0.
 int next_pad_push(PadPushes &pushes, const PadHeld &held, int now_ms, PadButtonRoles roles);
 
 // Marks every input held now as ignored until it is let go.
@@ -86,6 +100,10 @@ void ignore_held_inputs(PadPushes &pushes, const PadHeld &held);
 
 // Outside play: polls the pad and returns its next push as a key, or 0.
 int take_gamepad_push(int now_ms);
+
+// Outside play: polls the pad and returns the button it has just pushed
+// (numbered from 0), or -1; a direction pushed is used up and gives -1.
+int take_gamepad_button_push(int now_ms);
 
 // A new screen: inputs held as it appears count only once let go, as the
 // keyboard buffer is emptied for it.

@@ -10,8 +10,16 @@ namespace
 {
 
 constexpr const char *ENTRY_NAMES[SETTING_ENTRIES] = {
-    "Screen", "Scale", "Sound", "Left", "Right", "Fire", "Pause", "Save and leave", "Defaults",
+    "Screen",         "Scale",    "Sound",     "Left",      "Right",    "Fire", "Pause",
+    "Save and leave", "Pad fire", "Pad pause", "Pad leave", "Defaults",
 };
+
+bool valid_pad_buttons(const PadButtons &buttons)
+{
+    return std::all_of(buttons.begin(), buttons.end(), [](int button) {
+        return button >= NO_PAD_BUTTON && button < MAX_JOYSTICK_BUTTONS;
+    });
+}
 
 bool has_key(const ActionKeys &keys, int scancode)
 {
@@ -34,12 +42,37 @@ SettingsModel settings_model(const SettingsInForce &in_force, int largest_window
         model.volume = SOUND_VOLUME_DEFAULT;
     }
     model.keys = in_force.keys;
+    model.pad = in_force.pad_connected;
+    model.pad_defaults = in_force.pad_defaults;
+    model.pad_buttons =
+        valid_pad_buttons(in_force.pad_buttons) ? in_force.pad_buttons : in_force.pad_defaults;
     return model;
+}
+
+bool setting_shown(const SettingsModel &model, int entry)
+{
+    return entry >= 0 && entry < SETTING_ENTRIES && (model.pad || entry_pad_action(entry) < 0);
+}
+
+int settings_shown(const SettingsModel &model)
+{
+    int shown = 0;
+    for (int entry = 0; entry < SETTING_ENTRIES; ++entry) {
+        shown += setting_shown(model, entry) ? 1 : 0;
+    }
+    return shown;
 }
 
 void move_settings_highlight(SettingsModel &model, int step)
 {
-    model.highlighted = std::clamp(model.highlighted + step, 0, SETTING_ENTRIES - 1);
+    // Past the entries that are not shown, to the next that is.
+    for (int entry = model.highlighted + step; entry >= 0 && entry < SETTING_ENTRIES;
+         entry += step) {
+        if (setting_shown(model, entry)) {
+            model.highlighted = entry;
+            return;
+        }
+    }
 }
 
 int largest_scale_in_mode(const SettingsModel &model)
@@ -114,11 +147,36 @@ SettingsChange choose_action_key(SettingsModel &model, int action, int scancode)
     return CHANGED_KEYS;
 }
 
+int entry_pad_action(int entry)
+{
+    const int pad_action = entry - SETTING_FIRST_PAD_BUTTON;
+    return pad_action >= 0 && pad_action < PAD_ACTIONS ? pad_action : -1;
+}
+
+SettingsChange choose_pad_button(SettingsModel &model, int pad_action, int button)
+{
+    if (pad_action < 0 || pad_action >= PAD_ACTIONS || button < 0 ||
+        button >= MAX_JOYSTICK_BUTTONS || model.pad_buttons[pad_action] == button) {
+        return CHANGED_NOTHING;
+    }
+    for (int &other : model.pad_buttons) {
+        if (other == button) {
+            other = model.pad_buttons[pad_action];
+        }
+    }
+    model.pad_buttons[pad_action] = button;
+    return CHANGED_PAD_BUTTONS;
+}
+
 SettingsChange restore_setting_defaults(SettingsModel &model)
 {
     model.display = DisplayChoice{};
     model.volume = SOUND_VOLUME_DEFAULT;
     model.keys = default_key_bindings();
+    if (!model.pad) {
+        return static_cast<SettingsChange>(CHANGED_ALL & ~CHANGED_PAD_BUTTONS);
+    }
+    model.pad_buttons = model.pad_defaults;
     return CHANGED_ALL;
 }
 
@@ -140,6 +198,11 @@ std::string setting_choice(const SettingsModel &model, int entry)
         return model.volume == SOUND_VOLUME_OFF ? "Off" : std::to_string(model.volume);
     default:
         break;
+    }
+    const int pad_action = entry_pad_action(entry);
+    if (pad_action >= 0) {
+        const int button = model.pad_buttons[pad_action];
+        return button == NO_PAD_BUTTON ? "None" : "Button " + std::to_string(button + 1);
     }
     const int action = entry_action(entry);
     if (action < 0) {

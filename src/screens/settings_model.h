@@ -1,6 +1,7 @@
 // The settings page as plain data: its entries in order, the highlight moved
-// among them, each entry's choice changed, a key chosen for an action (and
-// swapped with the action that had it), and every entry back to its default.
+// among them, each entry's choice changed, a key or a pad button chosen for
+// an action (and swapped with the action that had it), and every entry back
+// to its default. The pad's entries are there only with a pad connected.
 // The page shows the model and carries out what each change asks.
 #pragma once
 
@@ -13,7 +14,8 @@ enum SettingsEntry {
     SETTING_SCALE,
     SETTING_SOUND,
     SETTING_FIRST_KEY, // the keys of play, in the order of PlayAction
-    SETTING_DEFAULTS = SETTING_FIRST_KEY + ACTION_COUNT,
+    SETTING_FIRST_PAD_BUTTON = SETTING_FIRST_KEY + ACTION_COUNT, // in the order of PadAction
+    SETTING_DEFAULTS = SETTING_FIRST_PAD_BUTTON + PAD_ACTIONS,
     SETTING_ENTRIES,
 };
 
@@ -24,6 +26,9 @@ struct SettingsModel {
     int largest_full = 1;   // and full screen
     int volume = SOUND_VOLUME_DEFAULT;
     KeyBindings keys = default_key_bindings();
+    bool pad = false; // a pad is connected, and its entries shown
+    PadButtons pad_buttons = default_pad_buttons(USUAL_PAD_BUTTONS);
+    PadButtons pad_defaults = default_pad_buttons(USUAL_PAD_BUTTONS);
 };
 
 // What a step changed, for the page to carry out and keep.
@@ -32,14 +37,21 @@ enum SettingsChange {
     CHANGED_DISPLAY = 1,
     CHANGED_VOLUME = 2,
     CHANGED_KEYS = 4,
-    CHANGED_ALL = CHANGED_DISPLAY | CHANGED_VOLUME | CHANGED_KEYS,
+    CHANGED_PAD_BUTTONS = 8,
+    CHANGED_ALL = CHANGED_DISPLAY | CHANGED_VOLUME | CHANGED_KEYS | CHANGED_PAD_BUTTONS,
 };
 
-// The model of the settings in force, highlighting the first entry. A scale
-// or volume out of range shows as its default.
+// The model of the settings in force, highlighting the first entry. A scale,
+// volume or pad button out of range shows as its default.
 SettingsModel settings_model(const SettingsInForce &in_force, int largest_window, int largest_full);
 
-// Up and Down: one entry, without wrapping.
+// Whether the page shows the entry: the pad's only with a pad.
+bool setting_shown(const SettingsModel &model, int entry);
+
+// The entries shown, counted.
+int settings_shown(const SettingsModel &model);
+
+// Up and Down: one entry shown, without wrapping.
 void move_settings_highlight(SettingsModel &model, int step);
 
 // Left (-1) and Right (+1) on the highlighted entry: the screen switches, the
@@ -55,7 +67,15 @@ int entry_action(int entry);
 // cannot be chosen.
 SettingsChange choose_action_key(SettingsModel &model, int action, int scancode);
 
-// Every entry back to its default, the highlight staying where it is.
+// The pad action of a pad button's entry, or -1 for the other entries.
+int entry_pad_action(int entry);
+
+// The button pressed becomes the pad action's button; the action that had
+// it takes this one's old button.
+SettingsChange choose_pad_button(SettingsModel &model, int pad_action, int button);
+
+// Every entry back to its default, the highlight staying where it is;
+// without a pad, its buttons are left alone.
 SettingsChange restore_setting_defaults(SettingsModel &model);
 
 // The largest scale that fits the mode chosen.

@@ -27,6 +27,9 @@ constexpr int NAME_X = 40;
 constexpr int CHOICE_X = 168;
 constexpr int FIRST_ROW_Y = 42;
 constexpr int ROW_STEP = 14;
+// With a pad's three entries more, the rows close up to leave the notes room.
+constexpr int PAD_FIRST_ROW_Y = 34;
+constexpr int PAD_ROW_STEP = 12;
 
 struct SettingsPage {
     SettingsModel model;
@@ -40,8 +43,15 @@ void draw_page(const SettingsPage &page)
     clear_bitmap(b);
     rect(b, 8, 6, game.screen_w - 9, game.screen_h - 7, FRAME_COLOUR);
     textout_centre_ex(b, f, "Settings", game.screen_w / 2, 16, TITLE_COLOUR, -1);
+    const bool pad = page.model.pad;
+    const int first_y = pad ? PAD_FIRST_ROW_Y : FIRST_ROW_Y;
+    const int step = pad ? PAD_ROW_STEP : ROW_STEP;
+    int row = 0;
     for (int entry = 0; entry < SETTING_ENTRIES; ++entry) {
-        const int y = FIRST_ROW_Y + ROW_STEP * entry;
+        if (!setting_shown(page.model, entry)) {
+            continue;
+        }
+        const int y = first_y + step * row++;
         const bool chosen = entry == page.model.highlighted;
         const int colour = chosen ? CHOSEN_COLOUR : ENTRY_COLOUR;
         if (chosen) {
@@ -50,7 +60,7 @@ void draw_page(const SettingsPage &page)
         textout_ex(b, f, setting_name(entry), NAME_X, y, colour, -1);
         textout_ex(b, f, setting_choice(page.model, entry).c_str(), CHOICE_X, y, colour, -1);
     }
-    const int notes_y = FIRST_ROW_Y + ROW_STEP * SETTING_ENTRIES + 4;
+    const int notes_y = first_y + step * row + 4;
     textout_centre_ex(b, f, page.question.c_str(), game.screen_w / 2, notes_y, QUESTION_COLOUR, -1);
     textout_centre_ex(b, f, "Up, Down: entry   Left, Right: change", game.screen_w / 2,
                       notes_y + 16, NOTE_COLOUR, -1);
@@ -80,6 +90,9 @@ void carry_out(SettingsPage &page, int change)
     if ((change & CHANGED_KEYS) != 0) {
         use_play_keys(model.keys);
     }
+    if ((change & CHANGED_PAD_BUTTONS) != 0) {
+        use_play_pad_buttons(model.pad_buttons);
+    }
 }
 
 // Enter on a key's entry: the next key pressed becomes the action's; F1 keeps
@@ -96,6 +109,21 @@ void ask_for_key(SettingsPage &page, int action)
         return;
     }
     carry_out(page, choose_action_key(page.model, action, scancode));
+}
+
+// Enter on a pad button's entry: the next button pushed becomes the
+// action's; a key keeps the old one.
+void ask_for_pad_button(SettingsPage &page, int pad_action)
+{
+    page.question = std::string("Press a pad button for ") +
+                    setting_name(SETTING_FIRST_KEY + PAD_ACTION_PLAY[pad_action]) + " (a key keeps it)";
+    draw_page(page);
+    forget_pending_input();
+    const int button = wait_for_pad_button();
+    page.question.clear();
+    if (button >= 0) {
+        carry_out(page, choose_pad_button(page.model, pad_action, button));
+    }
 }
 
 } // namespace
@@ -134,6 +162,8 @@ void show_settings_page()
                 carry_out(page, restore_setting_defaults(model));
             } else if (entry_action(model.highlighted) >= 0) {
                 ask_for_key(page, entry_action(model.highlighted));
+            } else if (entry_pad_action(model.highlighted) >= 0) {
+                ask_for_pad_button(page, entry_pad_action(model.highlighted));
             }
         }
     }

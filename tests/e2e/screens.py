@@ -600,13 +600,23 @@ def story_on_black(screen):
 # The settings page --------------------------------------------------------------------
 
 SETTINGS_ROW_TOP = [42 + 14 * i for i in range(9)]
+# With a pad connected the page has three rows more (its buttons of play,
+# after the keys), closer together.
+SETTINGS_PAD_ROW_TOP = [34 + 12 * i for i in range(12)]
 
 
-def settings_page(game):
+def settings_question_top(pad=False):
+    """Where the page's line for a question or a refusal begins."""
+    rows = SETTINGS_PAD_ROW_TOP if pad else SETTINGS_ROW_TOP
+    return 2 * rows[-1] - rows[-2] + 4
+
+
+def settings_page(game, pad=False):
     """A reader of the settings page under the game palette: the highlighted
-    entry (0 for "Screen"), the shape of each row's choice (its lit pixels,
+    row (0 for "Screen"), the shape of each row's choice (its lit pixels,
     whatever their colour) and the screen, or None when the page is not
-    shown whole."""
+    shown whole. With `pad`, the page of a game with a pad connected."""
+    rows = SETTINGS_PAD_ROW_TOP if pad else SETTINGS_ROW_TOP
     palette = game_palette(game)
     frame, gold, white = (palette.rgb[i] for i in (36, 31, 15))
 
@@ -615,12 +625,12 @@ def settings_page(game):
             return None
         if screen.count(120, 16, 200, 26, [gold]) == 0:
             return None
-        lit = [screen.count(26, y, 160, y + 9, [gold]) for y in SETTINGS_ROW_TOP]
+        lit = [screen.count(26, y, 160, y + 9, [gold]) for y in rows]
         highlighted = [i for i, n in enumerate(lit) if n]
         if len(highlighted) != 1:
             return None
         choices = tuple(frozenset((x, dy) for dy in range(10) for x in range(168, 311)
                                   if screen.rows[y + dy][x] != BLACK)
-                        for y in SETTINGS_ROW_TOP)
+                        for y in rows)
         return highlighted[0], choices, screen
     return look

@@ -2,12 +2,14 @@
 Esc or F1 closes it with the menu as it was; the screen, the scale, the sound
 and the keys changed on it take effect at once, are kept in quasmoor.cfg and
 are there again after a restart; a key of another action is swapped; turning
-the sound on without a device says so and keeps it off."""
+the sound on without a device says so and keeps it off; with a pad, its
+buttons of play are chosen by pressing them."""
 import os
 import tempfile
 import time
 import unittest
 
+import fake_pad
 import harness
 import screens
 import test_display
@@ -42,10 +44,11 @@ def page_key(game, page, key, before, changes=True):
     game.fail('the page did not take %s' % key)
 
 
-def asking(game, page):
+def asking(game, page, pad=False):
     """A look for the page asking for a key (its question line in cyan)."""
     cyan = screens.game_palette(game).rgb[14]
-    return lambda s: page(s) and s.count(0, 172, 319, 182, [cyan]) and page(s)
+    top = screens.settings_question_top(pad)
+    return lambda s: page(s) and s.count(0, top, 319, top + 10, [cyan]) and page(s)
 
 
 def choose_key(game, page, view, key):
@@ -217,6 +220,65 @@ class SettingsPage(unittest.TestCase):
         self.assertEqual(said[1][2], off, 'the sound is shown on')
         self.assertIn('volume = 0', settings_text(game))
         self.assertIsNone(game.process.poll(), 'the game ended')
+
+    def test_a_pad_button_chosen_for_fire_fires_and_a_button_taken_is_swapped(self):
+        game = harness.Game('settings-pad')
+        self.addCleanup(game.stop)
+        pad = fake_pad.Pad(game)
+        self.addCleanup(pad.close)
+        pad.start()
+        reader = screens.MenuReader(game)
+        menu = screens.wait_for_menu(game, reader)
+        page = screens.settings_page(game, pad=True)
+        screens.press_until(game, 'F1', lambda s: reader(s) is None, 'the menu')
+        view = game.wait_for(page, 'the settings page with the pad\'s rows')
+        self.assertEqual(len({view[1][n] for n in (8, 9, 10)}), 3,
+                         'the pad\'s three buttons of play, each its own')
+        # "Pad fire": a key keeps the old button, the pad's third button replaces it.
+        view = down_to(game, page, view, 8)
+        for key in ('a', 'Escape'):
+            screens.press_until(game, 'Return', asking(game, page, pad=True), 'the question')
+            screens.press_until(game, key, lambda s: not asking(game, page, pad=True)(s),
+                                'the question')
+            self.assertEqual(game.wait_for(page, 'the page')[1], view[1], 'a key changed it')
+            self.assertEqual(settings_text(game), '', '%s changed the settings file' % key)
+        screens.press_until(game, 'Return', asking(game, page, pad=True), 'the question')
+        screens.press_until(game, pad.tapping(2), lambda s: (page(s) or view)[1] != view[1],
+                            'the new button')
+        chosen = game.wait_for(page, 'the page with the new button')
+        self.assertIn('[pad]\nfire = 3\n', settings_text(game))
+        # "Pad leave" takes the third button: Fire gets Back.
+        chosen = down_to(game, page, chosen, 10)
+        screens.press_until(game, pad.tapping(0), asking(game, page, pad=True), 'the question')
+        game.screenshot('settings_pad_question.png')
+        screens.press_until(game, pad.tapping(2), lambda s: (page(s) or chosen)[1] != chosen[1],
+                            'the swapped button')
+        swapped = game.wait_for(page, 'the page with the buttons swapped')
+        game.screenshot('settings_pad.png', swapped[2])
+        self.assertIn('[pad]\nfire = 7\nquit = 3\n', settings_text(game))
+        self.assertEqual(swapped[1][8], view[1][10], 'Pad fire shows the old button of leaving')
+        self.assertEqual(swapped[1][10], chosen[1][8], 'Pad leave shows the third button')
+        screens.press_until(game, 'Escape', lambda s: page(s) is None, 'the page')
+        # In play the first button fires no more and Back does.
+        field = screens.Field(game)
+        screens.new_game(game, reader, field)
+        pad.press(0)
+        try:
+            screens.holds(game, lambda s: field.shot_column(s) is None, 'button 0 fired', 0.6)
+        finally:
+            pad.release(0)
+        pad.hold_until(fake_pad.BACK, lambda s: field.shot_column(s) is not None,
+                       'a shot from Back')
+        # The third button saves and leaves.
+        pad.hold_until(2, reader, 'the menu after the third button')
+        self.assertIn('game.sav', os.listdir(game.path('.')))
+        game.stop_process()
+        # After a restart the page shows the same buttons.
+        pad.start()
+        menu = screens.wait_for_menu(game, reader, 'the menu after the restart')
+        screens.press_until(game, 'F1', lambda s: reader(s) is None, 'the menu')
+        again = game.wait_for(page, 'the page after the restart')
+        self.assertEqual(again[1][8:11], swapped[1][8:11], 'the pad\'s buttons after a restart')
 
 
 if __name__ == '__main__':

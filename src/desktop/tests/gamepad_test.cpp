@@ -341,11 +341,13 @@ TEST(Gamepad, WithoutAPadNothingIsHeldOrPushed)
 TEST(Gamepad, InPlayThePadHoldsTheActions)
 {
     connect_scripted_pad();
-    use_pad_buttons(PadButtonRoles{9, 8});
+    constexpr PadButtonRoles OLDER{9, 8};
+    constexpr PadButtons USUAL = default_pad_buttons(OLDER);
     struct Case {
         const char *name;
         int stick, axis, pos, button;
         std::vector<PlayAction> held;
+        PadButtons buttons = USUAL; // the buttons of play chosen
     };
     const Case cases[] = {
         {"at rest", 0, 0, 0, -1, {}},
@@ -355,9 +357,20 @@ TEST(Gamepad, InPlayThePadHoldsTheActions)
         {"Start", 0, 0, 0, 9, {ACTION_PAUSE}},
         {"Back", 0, 0, 0, 8, {ACTION_QUIT}},
         {"the usual Start on this pad is another button", 0, 0, 0, 7, {}},
+        {"a button chosen for fire fires", 0, 0, 0, 2, {ACTION_FIRE}, {2, 9, 8}},
+        {"and the first button no more", 0, 0, 0, 0, {}, {2, 9, 8}},
+        {"the first button chosen for the pause", 0, 0, 0, 0, {ACTION_PAUSE}, {9, 0, 8}},
+        {"and Start then fires", 0, 0, 0, 9, {ACTION_FIRE}, {9, 0, 8}},
+        {"the last button for leaving", 0, 0, 0, 31, {ACTION_QUIT}, {0, 9, 31}},
+        {"no button for leaving: Back leaves no more", 0, 0, 0, 8, {}, {0, 9, NO_PAD_BUTTON}},
+        {"a button past the library's is none", 0, 0, 0, 0, {}, {MAX_JOYSTICK_BUTTONS, 9, 8}},
     };
     for (const Case &c : cases) {
         connect_scripted_pad();
+        use_pad_buttons(OLDER);
+        ASSERT_EQ(pad_play_buttons_in_use(), USUAL) << "the roles give the usual buttons";
+        use_pad_play_buttons(c.buttons);
+        joy[0].num_buttons = MAX_JOYSTICK_BUTTONS;
         joy[0].stick[c.stick].axis[c.axis].pos = c.pos;
         if (c.button >= 0) {
             joy[0].button[c.button].b = 1;
@@ -373,4 +386,35 @@ TEST(Gamepad, InPlayThePadHoldsTheActions)
     }
     use_pad_buttons(USUAL_PAD_BUTTONS);
     disconnect_scripted_pad();
+}
+
+TEST(Gamepad, AButtonPushedIsTakenAsItIs)
+{
+    connect_scripted_pad();
+    joy[0].num_buttons = MAX_JOYSTICK_BUTTONS;
+    forget_gamepad_pushes();
+    EXPECT_TRUE(gamepad_connected());
+    EXPECT_EQ(take_gamepad_button_push(0), -1) << "nothing pushed";
+    for (int number : {5, 0, MAX_JOYSTICK_BUTTONS - 1}) {
+        joy[0].button[number].b = 1;
+        EXPECT_EQ(take_gamepad_button_push(0), number);
+        EXPECT_EQ(take_gamepad_button_push(PAD_REPEAT_DELAY_MS + 1), -1) << number << " held";
+        joy[0].button[number].b = 0;
+        EXPECT_EQ(take_gamepad_button_push(0), -1) << number << " let go";
+    }
+    // A direction is used up, and is no button.
+    joy[0].stick[0].axis[1].pos = 127;
+    EXPECT_EQ(take_gamepad_button_push(0), -1) << "a direction";
+    joy[0].stick[0].axis[1].pos = 0;
+    // A button held as the question is asked counts once let go and pushed again.
+    joy[0].button[4].b = 1;
+    forget_gamepad_pushes();
+    EXPECT_EQ(take_gamepad_button_push(0), -1) << "held before";
+    joy[0].button[4].b = 0;
+    take_gamepad_button_push(0);
+    joy[0].button[4].b = 1;
+    EXPECT_EQ(take_gamepad_button_push(0), 4) << "pushed again";
+    disconnect_scripted_pad();
+    EXPECT_FALSE(gamepad_connected());
+    EXPECT_EQ(take_gamepad_button_push(0), -1) << "no pad";
 }

@@ -1,6 +1,6 @@
 // The settings page's model: the highlight's moves, each entry's changes at
-// its ends, keys chosen and swapped, the defaults, and the [keys] and [sound]
-// sections it writes read back as the model holds them.
+// its ends, keys and pad buttons chosen and swapped, the defaults, and the
+// [keys], [sound] and [pad] sections it writes read back as the model holds them.
 #include <gtest/gtest.h>
 
 #include <allegro.h>
@@ -17,6 +17,18 @@ namespace
 SettingsModel model_of(DisplayChoice display, int volume, KeyBindings keys = default_key_bindings())
 {
     return settings_model(SettingsInForce{display, volume, keys}, 4, 5);
+}
+
+// The common pad: Start the eighth button, Back the seventh.
+constexpr PadButtons USUAL_BUTTONS = default_pad_buttons(USUAL_PAD_BUTTONS);
+
+SettingsModel with_pad(PadButtons buttons = USUAL_BUTTONS, PadButtons defaults = USUAL_BUTTONS)
+{
+    SettingsInForce in_force{DisplayChoice{}, 10, default_key_bindings()};
+    in_force.pad_connected = true;
+    in_force.pad_buttons = buttons;
+    in_force.pad_defaults = defaults;
+    return settings_model(in_force, 4, 5);
 }
 
 struct Step {
@@ -57,11 +69,21 @@ Step key_for(int action, int scancode, int change)
             },
             change};
 }
-Step defaults()
+Step button_for(int pad_action, int button, int change)
+{
+    return {[pad_action, button](SettingsModel &m) {
+                return static_cast<int>(choose_pad_button(m, pad_action, button));
+            },
+            change};
+}
+Step defaults(int change = CHANGED_ALL)
 {
     return {[](SettingsModel &m) { return static_cast<int>(restore_setting_defaults(m)); },
-            CHANGED_ALL};
+            change};
 }
+
+// Defaults without a pad leave its section alone.
+constexpr int ALL_BUT_THE_PAD = CHANGED_ALL & ~CHANGED_PAD_BUTTONS;
 
 struct Case {
     const char *name;
@@ -69,6 +91,7 @@ struct Case {
     std::vector<Step> steps;
     int highlighted;
     std::vector<std::string> choices; // Screen, Scale, Sound, then the five keys
+    std::vector<std::string> buttons = {"Button 1", "Button 8", "Button 7"}; // the pad's
 };
 
 KeyBindings two_fire_keys()
@@ -293,9 +316,88 @@ TEST(SettingsModel, EveryChangeAsATableOfCases)
          choices({"Full screen", "Largest", "10"}, {"LEFT", "RIGHT", "B C D P", "A", "ESC"})},
         {"Defaults: every entry, the highlight where it was",
          model_of(DisplayChoice{true, 2}, 3, two_fire_keys()),
-         {key_for(ACTION_FIRE, KEY_P, CHANGED_KEYS), down(8), defaults()},
+         {key_for(ACTION_FIRE, KEY_P, CHANGED_KEYS), down(8), defaults(ALL_BUT_THE_PAD)},
          SETTING_DEFAULTS,
          choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS)},
+        {"without a pad Down goes from the last key to Defaults",
+         usual,
+         {down(7)},
+         SETTING_FIRST_PAD_BUTTON - 1,
+         choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS)},
+        {"and Up from Defaults to the last key",
+         usual,
+         {down(8), up()},
+         SETTING_FIRST_PAD_BUTTON - 1,
+         choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS)},
+        {"with a pad Down goes on to its buttons",
+         with_pad(),
+         {down(8)},
+         SETTING_FIRST_PAD_BUTTON,
+         choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS)},
+        {"and past them to Defaults",
+         with_pad(),
+         {down(20), up()},
+         SETTING_DEFAULTS - 1,
+         choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS)},
+        {"Left and Right do nothing on a pad button",
+         with_pad(),
+         {down(8), right(CHANGED_NOTHING), left(CHANGED_NOTHING)},
+         SETTING_FIRST_PAD_BUTTON,
+         choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS)},
+        {"a free button becomes the action's",
+         with_pad(),
+         {button_for(PAD_FIRE, 2, CHANGED_PAD_BUTTONS)},
+         SETTING_SCREEN,
+         choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS),
+         {"Button 3", "Button 8", "Button 7"}},
+        {"another action's button is swapped",
+         with_pad(),
+         {button_for(PAD_QUIT, 0, CHANGED_PAD_BUTTONS)},
+         SETTING_SCREEN,
+         choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS),
+         {"Button 7", "Button 8", "Button 1"}},
+        {"the action's own button again changes nothing",
+         with_pad(),
+         {button_for(PAD_PAUSE, 7, CHANGED_NOTHING)},
+         SETTING_SCREEN,
+         choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS)},
+        {"the last of the library's buttons, and none past it",
+         with_pad(),
+         {button_for(PAD_PAUSE, MAX_JOYSTICK_BUTTONS, CHANGED_NOTHING),
+          button_for(PAD_PAUSE, -1, CHANGED_NOTHING),
+          button_for(PAD_PAUSE, MAX_JOYSTICK_BUTTONS - 1, CHANGED_PAD_BUTTONS)},
+         SETTING_SCREEN,
+         choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS),
+         {"Button 1", "Button 32", "Button 7"}},
+        {"no pad action past the last or before the first",
+         with_pad(),
+         {button_for(PAD_ACTIONS, 3, CHANGED_NOTHING), button_for(-1, 3, CHANGED_NOTHING)},
+         SETTING_SCREEN,
+         choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS)},
+        {"a pad without Start: its pause has none, and gives none in a swap",
+         with_pad(PadButtons{0, NO_PAD_BUTTON, 6}, PadButtons{0, NO_PAD_BUTTON, 6}),
+         {button_for(PAD_PAUSE, 0, CHANGED_PAD_BUTTONS)},
+         SETTING_SCREEN,
+         choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS),
+         {"None", "Button 1", "Button 7"}},
+        {"buttons out of range show as the pad's usual ones",
+         with_pad(PadButtons{0, MAX_JOYSTICK_BUTTONS, 6}, PadButtons{0, 9, 8}),
+         {},
+         SETTING_SCREEN,
+         choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS),
+         {"Button 1", "Button 10", "Button 9"}},
+        {"and below it",
+         with_pad(PadButtons{-2, 7, 6}, PadButtons{0, 9, 8}),
+         {},
+         SETTING_SCREEN,
+         choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS),
+         {"Button 1", "Button 10", "Button 9"}},
+        {"Defaults with a pad: its buttons too",
+         with_pad(PadButtons{4, 5, 6}, PadButtons{0, 9, 8}),
+         {key_for(ACTION_FIRE, KEY_P, CHANGED_KEYS), defaults()},
+         SETTING_SCREEN,
+         choices({"Full screen", "Largest", "10"}, DEFAULT_KEYS),
+         {"Button 1", "Button 10", "Button 9"}},
     };
     for (const Case &c : cases) {
         SettingsModel model = c.start;
@@ -303,9 +405,12 @@ TEST(SettingsModel, EveryChangeAsATableOfCases)
             EXPECT_EQ(c.steps[n].act(model), c.steps[n].change) << c.name << ", step " << n + 1;
         }
         EXPECT_EQ(model.highlighted, c.highlighted) << c.name;
-        ASSERT_EQ(c.choices.size(), static_cast<size_t>(SETTING_DEFAULTS)) << c.name;
+        ASSERT_EQ(c.choices.size(), static_cast<size_t>(SETTING_FIRST_PAD_BUTTON)) << c.name;
+        ASSERT_EQ(c.buttons.size(), static_cast<size_t>(PAD_ACTIONS)) << c.name;
         for (int entry = 0; entry < SETTING_DEFAULTS; ++entry) {
-            EXPECT_EQ(setting_choice(model, entry), c.choices[entry])
+            const int pad_action = entry_pad_action(entry);
+            EXPECT_EQ(setting_choice(model, entry),
+                      pad_action < 0 ? c.choices[entry] : c.buttons[pad_action])
                 << c.name << ": " << setting_name(entry);
         }
         // What is written reads back as the model holds it, with no complaint.
@@ -316,19 +421,36 @@ TEST(SettingsModel, EveryChangeAsATableOfCases)
         EXPECT_EQ(complaints, "") << c.name;
         EXPECT_EQ(read_sound_volume("[sound]\n" + sound_section_body(model.volume)), model.volume)
             << c.name;
+        const PadButtonRoles roles{model.pad_defaults[PAD_PAUSE], model.pad_defaults[PAD_QUIT]};
+        EXPECT_EQ(read_pad_buttons("[pad]\n" + pad_section_body(model.pad_buttons, roles), roles),
+                  model.pad_buttons)
+            << c.name;
     }
 }
 
 TEST(SettingsModel, TheEntriesInTheirOrder)
 {
-    const char *const names[] = {"Screen", "Scale", "Sound",          "Left",    "Right",
-                                 "Fire",   "Pause", "Save and leave", "Defaults"};
+    const char *const names[] = {"Screen",   "Scale",          "Sound",    "Left",
+                                 "Right",    "Fire",           "Pause",    "Save and leave",
+                                 "Pad fire", "Pad pause",      "Pad leave", "Defaults"};
     ASSERT_EQ(sizeof names / sizeof names[0], static_cast<size_t>(SETTING_ENTRIES));
+    const SettingsModel pad = with_pad();
+    const SettingsModel no_pad = model_of(DisplayChoice{}, 10);
     for (int entry = 0; entry < SETTING_ENTRIES; ++entry) {
         EXPECT_STREQ(setting_name(entry), names[entry]);
-        EXPECT_EQ(entry_action(entry), entry >= SETTING_FIRST_KEY && entry < SETTING_DEFAULTS
-                                           ? entry - SETTING_FIRST_KEY
-                                           : -1);
+        const bool key = entry >= SETTING_FIRST_KEY && entry < SETTING_FIRST_PAD_BUTTON;
+        const bool button = entry >= SETTING_FIRST_PAD_BUTTON && entry < SETTING_DEFAULTS;
+        EXPECT_EQ(entry_action(entry), key ? entry - SETTING_FIRST_KEY : -1) << names[entry];
+        EXPECT_EQ(entry_pad_action(entry), button ? entry - SETTING_FIRST_PAD_BUTTON : -1)
+            << names[entry];
+        EXPECT_TRUE(setting_shown(pad, entry)) << names[entry];
+        EXPECT_EQ(setting_shown(no_pad, entry), !button) << names[entry];
+    }
+    EXPECT_EQ(settings_shown(pad), SETTING_ENTRIES);
+    EXPECT_EQ(settings_shown(no_pad), SETTING_ENTRIES - PAD_ACTIONS);
+    for (int outside : {-1, static_cast<int>(SETTING_ENTRIES)}) {
+        EXPECT_FALSE(setting_shown(pad, outside)) << outside;
+        EXPECT_EQ(entry_pad_action(outside), -1) << outside;
     }
     EXPECT_STREQ(setting_name(SETTING_ENTRIES), "");
     EXPECT_EQ(setting_choice(model_of(DisplayChoice{}, 10), SETTING_DEFAULTS), "");
