@@ -113,7 +113,7 @@ class Gamepad(unittest.TestCase):
         game, pad, reader, _ = self.new_pad_game('pad-settings')
         menu = screens.wait_for_menu(game, reader)
         menu = self.push(game, reader, menu, pad.nudging(1, FULL))
-        page = screens.settings_page(game)
+        page = screens.settings_page(game, pad=True)
         screens.press_until(game, pad.tapping(SETTINGS_BUTTON), lambda s: reader(s) is None,
                             'the menu')
         view = game.wait_for(page, 'the settings page')
