@@ -12,12 +12,10 @@
 
 SettingsInForce settings_in_force()
 {
-    return SettingsInForce{display_chosen(),
-                           effect_volume(),
-                           key_bindings_in_use(),
-                           gamepad_connected(),
-                           pad_play_buttons_in_use(),
-                           default_pad_buttons(pad_buttons_roles_in_use())};
+    return SettingsInForce{
+        display_chosen(),          effect_volume(),
+        key_bindings_in_use(),     gamepad_connected(),
+        pad_play_buttons_in_use(), default_pad_buttons(pad_buttons_roles_in_use())};
 }
 
 int largest_scale_for(bool windowed)

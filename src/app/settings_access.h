@@ -1,6 +1,7 @@
 // What the settings page may see and change of the desktop and the sound:
 // the display's choice and the scales that fit, the volume and the device,
-// the keys of play and their names, the pad's buttons of play. The page sees the desktop only through here.
+// the keys of play and their names, the pad's buttons of play. The page sees the desktop only
+// through here.
 #pragma once
 
 #include "desktop/display_options.h"
@@ -14,7 +15,7 @@ struct SettingsInForce {
     int volume;
     KeyBindings keys;
     bool pad_connected = false;
-    PadButtons pad_buttons = default_pad_buttons(USUAL_PAD_BUTTONS); // the pad's buttons of play
+    PadButtons pad_buttons = default_pad_buttons(USUAL_PAD_BUTTONS);  // the pad's buttons of play
     PadButtons pad_defaults = default_pad_buttons(USUAL_PAD_BUTTONS); // the usual ones on this pad
 };
 SettingsInForce settings_in_force();

@@ -62,9 +62,8 @@ std::string pad_section_body(const PadButtons &buttons, PadButtonRoles roles)
         if (buttons[action] == defaults[action]) {
             continue;
         }
-        const std::string value = buttons[action] == NO_PAD_BUTTON
-                                      ? NO_BUTTON_NAME
-                                      : std::to_string(buttons[action] + 1);
+        const std::string value =
+            buttons[action] == NO_PAD_BUTTON ? NO_BUTTON_NAME : std::to_string(buttons[action] + 1);
         body += std::string(entry_name(action)) + " = " + value + "\n";
     }
     return body;

@@ -10,8 +10,8 @@ namespace
 {
 
 constexpr const char *ENTRY_NAMES[SETTING_ENTRIES] = {
-    "Screen",         "Scale",    "Sound",     "Left",      "Right",    "Fire", "Pause",
-    "Save and leave", "Pad fire", "Pad pause", "Pad leave", "Defaults",
+    "Screen", "Scale",          "Sound",    "Left",      "Right",     "Fire",
+    "Pause",  "Save and leave", "Pad fire", "Pad pause", "Pad leave", "Defaults",
 };
 
 bool valid_pad_buttons(const PadButtons &buttons)

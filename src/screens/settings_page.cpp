@@ -116,7 +116,8 @@ void ask_for_key(SettingsPage &page, int action)
 void ask_for_pad_button(SettingsPage &page, int pad_action)
 {
     page.question = std::string("Press a pad button for ") +
-                    setting_name(SETTING_FIRST_KEY + PAD_ACTION_PLAY[pad_action]) + " (a key keeps it)";
+                    setting_name(SETTING_FIRST_KEY + PAD_ACTION_PLAY[pad_action]) +
+                    " (a key keeps it)";
     draw_page(page);
     forget_pending_input();
     const int button = wait_for_pad_button();

@@ -78,8 +78,7 @@ Step button_for(int pad_action, int button, int change)
 }
 Step defaults(int change = CHANGED_ALL)
 {
-    return {[](SettingsModel &m) { return static_cast<int>(restore_setting_defaults(m)); },
-            change};
+    return {[](SettingsModel &m) { return static_cast<int>(restore_setting_defaults(m)); }, change};
 }
 
 // Defaults without a pad leave its section alone.
@@ -430,9 +429,9 @@ TEST(SettingsModel, EveryChangeAsATableOfCases)
 
 TEST(SettingsModel, TheEntriesInTheirOrder)
 {
-    const char *const names[] = {"Screen",   "Scale",          "Sound",    "Left",
-                                 "Right",    "Fire",           "Pause",    "Save and leave",
-                                 "Pad fire", "Pad pause",      "Pad leave", "Defaults"};
+    const char *const names[] = {"Screen",   "Scale",     "Sound",     "Left",
+                                 "Right",    "Fire",      "Pause",     "Save and leave",
+                                 "Pad fire", "Pad pause", "Pad leave", "Defaults"};
     ASSERT_EQ(sizeof names / sizeof names[0], static_cast<size_t>(SETTING_ENTRIES));
     const SettingsModel pad = with_pad();
     const SettingsModel no_pad = model_of(DisplayChoice{}, 10);
