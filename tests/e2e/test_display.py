@@ -529,9 +529,17 @@ class Display(unittest.TestCase):
         game = self.start('focus', ['--window'])
         self.wait_for_mode(game, 'window', harness.Layout(k, 0, 0), (320 * k, 240 * k))
         reader, field = screens.MenuReader(game), screens.Field(game)
-        screens.new_game(game, reader, field)
-        time.sleep(1.0)
-        self.assertIsNone(field.pause_box(game.capture()), 'paused before the focus went')
+        # A loss of the keyboard on the menu is the menu's: play started
+        # afterwards does not pause for it. The key after the focus came back
+        # is seen after the loss, as the X server sends them in order.
+        menu = screens.wait_for_menu(game, reader)
+        focus(root_window())
+        focus(the_mode()[1])
+        menu = screens.menu_key(game, reader, 'Down', menu)
+        screens.new_game(game, reader, field, menu)
+        game.wait_for(field.playing, 'play')
+        screens.holds(game, lambda s: field.pause_box(s) is None,
+                      'paused for the focus lost on the menu', 1.0)
         focus(root_window())
         game.wait_for(field.pause_box, 'the pause box after the focus went')
         focus(the_mode()[1])
