@@ -8,8 +8,10 @@
 #include <deque>
 #include <dirent.h>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -342,4 +344,11 @@ OpenFileLimit::~OpenFileLimit()
 void FastRetrace::SetUp()
 {
     _vsync_speed = BPS_TO_TIMER(70 * times_);
+}
+
+size_t open_descriptors()
+{
+    namespace fs = std::filesystem;
+    return static_cast<size_t>(
+        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));
 }

@@ -71,6 +71,10 @@ void write_file(const std::string &name, const std::string &bytes);
 // contents. Otherwise nothing happens.
 void keep_fixture(const char *fuzz_target, const std::string &bytes);
 std::string read_file(const std::string &name);
+
+// The descriptors this process holds open, for the tests of what a
+// refused or abandoned file leaves behind.
+size_t open_descriptors();
 // The settings file's text as the game reads it at start-up (read_settings_text).
 std::string settings_file_text();
 bool file_exists(const std::string &name);

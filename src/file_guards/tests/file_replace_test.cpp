@@ -7,9 +7,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
-#include <iterator>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -202,13 +203,6 @@ TEST(FileReplace, AFailedStepLeavesNoTemporary)
     fs::remove_all("a-folder");
 }
 
-// The descriptors this process holds open.
-size_t open_descriptors()
-{
-    return static_cast<size_t>(
-        std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));
-}
-
 // Two writes of the same file at once, as two copies of the game sharing a
 // folder make them: each has a temporary of its own, neither touches the
 // other's, and the file is always whole, the one or the other.
@@ -353,8 +347,10 @@ TEST(FileReplace, TheLockIsTakenInTurnOnTheFileTheNameLeadsTo)
     }
     char got = 0;
     ASSERT_EQ(read(ready[0], &got, 1), 1);
+    const size_t open_before = open_descriptors();
     FileLock lock;
     ASSERT_TRUE(lock_file("table", 100, lock));
+    EXPECT_EQ(open_descriptors(), open_before + 1) << "the file renamed away is left open";
     int status = 0;
     EXPECT_EQ(waitpid(holder, &status, 0), holder);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -368,6 +364,29 @@ TEST(FileReplace, TheLockIsTakenInTurnOnTheFileTheNameLeadsTo)
     close(ready[1]);
     std::remove("table");
     fs::remove_all("far");
+}
+
+// A copy that never lets go (stopped in a debugger, say) costs the wait,
+// then the write is given up and said.
+TEST(FileReplace, ALockHeldForGoodIsGivenUpAfterTheWait)
+{
+    write_file("table", "rows");
+    // Locks belong to an open file: this one is another holder's.
+    const int holder = open("table", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(flock(holder, LOCK_EX), 0);
+    const size_t open_before = open_descriptors();
+    FileLock lock;
+    errno = 0;
+    EXPECT_FALSE(lock_file("table", 100, lock));
+    EXPECT_EQ(errno, EWOULDBLOCK);
+    EXPECT_EQ(lock.descriptor, -1);
+    EXPECT_EQ(open_descriptors(), open_before) << "the file locked by another is left open";
+    close(holder);
+    ASSERT_TRUE(lock_file("table", 100, lock)) << "once let go";
+    unlock_file(lock);
+    EXPECT_EQ(read_file("table"), "rows");
+    std::remove("table");
 }
 
 TEST(FileReplace, OnlyAPlainFileIsLockedAndAMissingOneIsMade)

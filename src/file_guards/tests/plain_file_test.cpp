@@ -72,6 +72,7 @@ TEST(PlainFile, OnlyAPlainFileOfASaneSizeIsOpened)
         SCOPED_TRACE(k.name);
         clear_read_me();
         k.make();
+        const size_t open_before = open_descriptors();
         errno = 0;
         const int descriptor = open_plain_file("read-me", 8);
         if (k.error == 0) {
@@ -84,6 +85,7 @@ TEST(PlainFile, OnlyAPlainFileOfASaneSizeIsOpened)
             EXPECT_EQ(descriptor, -1);
             EXPECT_EQ(errno, k.error);
         }
+        EXPECT_EQ(open_descriptors(), open_before) << "a refused file is left open";
         errno = 0;
         FILE *stream = open_plain_stream("read-me", 8);
         EXPECT_EQ(stream != nullptr, k.error == 0);
