@@ -102,10 +102,8 @@ int save_game()
     std::array<uint8_t, SAVED_GAME_SIZE> bytes;
     encode_saved_game(bytes.data());
     std::vector<uint8_t> picture_bytes;
-    FileReplacement picture{};
-    FileReplacement save{};
-    picture.descriptor = -1;
-    save.descriptor = -1;
+    FileReplacement picture;
+    FileReplacement save;
     // Both files are written whole, with their old bits, before either
     // replaces its old one, and the game itself goes last, so a failed or
     // interrupted write keeps the previous save. (Only a rename failing

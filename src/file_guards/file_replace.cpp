@@ -94,7 +94,6 @@ bool same_file(const struct stat &a, const struct stat &b)
 bool begin_file_replacement(const char *name, const char *suffix, FileReplacement &replacement)
 {
     replacement = FileReplacement{};
-    replacement.descriptor = -1;
     if (!follow_links(name, replacement.target)) {
         return false;
     }

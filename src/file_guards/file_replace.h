@@ -15,11 +15,11 @@
 // the temporary whole and synced, through `descriptor` or by its name, then
 // calls the two steps below.
 struct FileReplacement {
-    std::string target;    // the file the name stands for, its links followed
-    std::string temporary; // the target's name, the suffix and a part unique to this write
-    bool had_target;       // the target existed: the new file takes its bits
-    mode_t mode;           // the target's permission bits, when it existed
-    int descriptor;        // the temporary open for writing, or -1 once closed
+    std::string target;      // the file the name stands for, its links followed
+    std::string temporary;   // the target's name, the suffix and a part unique to this write
+    bool had_target = false; // the target existed: the new file takes its bits
+    mode_t mode = 0;         // the target's permission bits, when it existed
+    int descriptor = -1;     // the temporary open for writing, or -1 when none is
 };
 
 // Follows `name` through its symbolic links (a bounded chain; a loop fails)

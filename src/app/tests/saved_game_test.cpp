@@ -3,6 +3,8 @@
 // the previous one, a lost picture, and emptying both files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -515,12 +517,22 @@ TEST_F(SavedGame, AFailedOrInterruptedSaveKeepsThePreviousOne)
 TEST_F(SavedGame, ASaveThatCannotBePutInPlaceLeavesNoTemporary)
 {
     set_up_game_in_progress();
-    std::remove("game.sav");
-    ASSERT_EQ(mkdir("game.sav", 0755), 0);
-    EXPECT_NE(save_game(), 0);
-    EXPECT_TRUE(temporaries_of("game.sav", ".tmp").empty());
-    EXPECT_TRUE(temporaries_of("dump.scr", ".tmp").empty());
-    rmdir("game.sav");
+    // A folder in the place of either file; the save then neither leaves a
+    // descriptor open nor closes one of the game's own (standard input,
+    // which a test runner may have left closed).
+    if (fcntl(0, F_GETFD) < 0) {
+        ASSERT_EQ(open("/dev/null", O_RDONLY), 0);
+    }
+    for (const char *folder : {"game.sav", "dump.scr"}) {
+        std::remove(folder);
+        ASSERT_EQ(mkdir(folder, 0755), 0);
+        const size_t open_before = open_descriptors();
+        EXPECT_NE(save_game(), 0) << folder;
+        EXPECT_EQ(open_descriptors(), open_before) << folder;
+        EXPECT_TRUE(temporaries_of("game.sav", ".tmp").empty()) << folder;
+        EXPECT_TRUE(temporaries_of("dump.scr", ".tmp").empty()) << folder;
+        rmdir(folder);
+    }
 }
 
 // Another copy of the game saving in the same folder writes its own

@@ -193,6 +193,14 @@ TEST(FileReplace, AFailedStepLeavesNoTemporary)
     }));
     EXPECT_TRUE(temporaries_of("kept", ".part").empty()) << "the write failed";
     EXPECT_EQ(read_file("kept"), "old");
+    // Abandoned as soon as it began: the temporary goes, and its descriptor.
+    const size_t open_before = open_descriptors();
+    FileReplacement replacement;
+    ASSERT_TRUE(begin_file_replacement("kept", ".part", replacement));
+    abandon_file_replacement(replacement);
+    EXPECT_EQ(open_descriptors(), open_before) << "the abandoned temporary is left open";
+    EXPECT_TRUE(temporaries_of("kept", ".part").empty()) << "the replacement was abandoned";
+    EXPECT_EQ(read_file("kept"), "old");
     std::remove("kept");
 
     fs::create_directories("a-folder");
