@@ -209,6 +209,19 @@ class SettingsPage(unittest.TestCase):
             game.key_up('space')
         game.hold_until('p', lambda s: field.shot_column(s) is not None, 'a shot from P')
 
+    def test_sound_turned_on_from_off_plays_at_once(self):
+        test_sound.forget_capture()
+        game, reader, menu = self.start('sound-on', files=test_sound.settings(0))
+        page, view = open_page(game, reader, menu)
+        view = down_to(game, page, view, 2)
+        self.assertEqual(test_sound.capture_samples(), ([], []), 'a device opened at Off')
+        view = page_key(game, page, 'Right', view)
+        self.assertIn('[sound]\nvolume = 1\n', settings_text(game))
+        # The device opens, and the page's effect at the new volume is heard.
+        game.wait_for(lambda s: max(map(test_sound.peak, test_sound.capture_samples())) > 0,
+                      'the effect played as the sound came on')
+        self.assertFalse(asking(game, page)(game.capture()), 'the page said something')
+
     def test_sound_turned_on_without_a_device_says_so_and_stays_off(self):
         env = test_sound.Sound().no_device_env()
         game, reader, menu = self.start('no-device', files=test_sound.settings(0), env=env)
