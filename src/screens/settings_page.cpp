@@ -145,9 +145,7 @@ void show_settings_page()
         SettingsModel &model = page.model;
         // Alt+Enter and F11 switch the display here too: the page shows it.
         model.display = settings_in_force().display;
-        if (scancode != KEY_ENTER) {
-            page.question.clear();
-        }
+        page.question.clear();
         if (scancode == KEY_ESC || scancode == KEY_F1) {
             break;
         }
@@ -156,7 +154,6 @@ void show_settings_page()
         } else if (scancode == KEY_LEFT || scancode == KEY_RIGHT) {
             carry_out(page, change_setting(model, scancode == KEY_LEFT ? -1 : 1));
         } else if (scancode == KEY_ENTER) {
-            page.question.clear();
             if (model.highlighted == SETTING_SCREEN) {
                 carry_out(page, change_setting(model, 1));
             } else if (model.highlighted == SETTING_DEFAULTS) {

@@ -618,12 +618,21 @@ def settings_page(game, pad=False):
     shown whole. With `pad`, the page of a game with a pad connected."""
     rows = SETTINGS_PAD_ROW_TOP if pad else SETTINGS_ROW_TOP
     palette = game_palette(game)
-    frame, gold, white = (palette.rgb[i] for i in (36, 31, 15))
+    frame, gold, white, cyan, grey = (palette.rgb[i] for i in (36, 31, 15, 14, 8))
+    question = settings_question_top(pad)
+    # Each part of the page in its own colours: the entries white and gold,
+    # the question cyan, the notes grey.
+    parts = [(rows[0], rows[-1] + 9, {BLACK, white, gold}), (question, question + 9, {BLACK, cyan}),
+             (question + 16, question + 49, {BLACK, grey})]
+
+    def in_its_colours(screen):
+        return all(set(v for y in range(top, bottom + 1) for v in screen.rows[y][9:311]) <= colours
+                   for top, bottom, colours in parts)
 
     def look(screen):
         if screen.rows[6][8] != frame or screen.rows[233][311] != frame:
             return None
-        if screen.count(120, 16, 200, 26, [gold]) == 0:
+        if screen.count(120, 16, 200, 26, [gold]) == 0 or not in_its_colours(screen):
             return None
         lit = [screen.count(26, y, 160, y + 9, [gold]) for y in rows]
         highlighted = [i for i, n in enumerate(lit) if n]

@@ -117,6 +117,8 @@ class SettingsPage(unittest.TestCase):
                 page, view = open_page(game, reader, menu)
                 self.assertEqual(view[0], 0, 'the page starts on "Screen"')
                 game.screenshot('settings.png')
+                # A key that means nothing here is no Enter: the screen stays.
+                page_key(game, page, 'x', view, changes=False)
                 page_key(game, page, 'Down', view)
                 screens.press_until(game, closing, lambda s: page(s) is None, 'the page')
                 again = screens.wait_for_menu(game, reader, 'the menu again')
