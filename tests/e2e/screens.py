@@ -629,10 +629,26 @@ def settings_page(game, pad=False):
         return all(set(v for y in range(top, bottom + 1) for v in screen.rows[y][9:311]) <= colours
                    for top, bottom, colours in parts)
 
+    def laid_out(screen):
+        """Every row's name from x 40 and its capitals from the row's second
+        line; the choices from x 168."""
+        def lit_columns(top, x1, x2):
+            return [x for x in range(x1, x2) if any(screen.rows[y][x] != BLACK
+                                                    for y in range(top, top + 10))]
+        for top in rows:
+            names = lit_columns(top, 36, 166)
+            lines = [y for y in range(top - 2, top + 10)
+                     if any(v != BLACK for v in screen.rows[y][36:311])]
+            if not names or names[0] != 40 or lines[0] != top + 1:
+                return False
+        return min(lit_columns(top, 166, 311)[:1] or [999] for top in rows) == [168]
+
     def look(screen):
         if screen.rows[6][8] != frame or screen.rows[233][311] != frame:
             return None
         if screen.count(120, 16, 200, 26, [gold]) == 0 or not in_its_colours(screen):
+            return None
+        if not laid_out(screen):
             return None
         lit = [screen.count(26, y, 160, y + 9, [gold]) for y in rows]
         highlighted = [i for i, n in enumerate(lit) if n]

@@ -130,11 +130,14 @@ class SettingsPage(unittest.TestCase):
         game, reader, menu = self.start('display')
         page, view = open_page(game, reader, menu)
         full_screen = view[1][0]
-        # The screen: a window appears, as after Alt+Enter.
-        view = page_key(game, page, 'Right', view)
-        wait_for_mode(game, 'window')
-        self.assertIn('mode = window\n', settings_text(game))
-        view = game.wait_for(page, 'the page in the window')
+        # The screen: a window appears, as after Alt+Enter; Enter, Left and
+        # Right each switch.
+        for key, wanted in (('Return', 'window'), ('Left', 'full'), ('Right', 'window')):
+            view = page_key(game, page, key, view)
+            wait_for_mode(game, wanted)
+            self.assertIn('mode = %s\n' % ('window' if wanted == 'window' else 'fullscreen'),
+                          settings_text(game))
+            view = game.wait_for(page, 'the page after %s' % key)
         # The scale: on this display only 1 fits, below Largest.
         view = down_to(game, page, view, 1)
         view = page_key(game, page, 'Left', view)
@@ -166,6 +169,37 @@ class SettingsPage(unittest.TestCase):
         menu = screens.wait_for_menu(game, reader, 'the menu after the restart')
         page, view = open_page(game, reader, menu)
         self.assertEqual(view[1][:3], shown[:3], 'the screen, scale and sound after a restart')
+
+    def test_defaults_bring_every_entry_back_at_once(self):
+        files = {'quasmoor.cfg': b'# mine\n[display]\nmode = window\nscale = 1\n'
+                                 b'[sound]\nvolume = 3\n[keys]\nfire = A\nleft = Z\n'}
+        game, reader, menu = self.start('defaults', files=files)
+        wait_for_mode(game, 'window')
+        page, view = open_page(game, reader, menu)
+        # The first action's key is chosen as any other's.
+        view = down_to(game, page, view, 3)
+        view = choose_key(game, page, view, 'q')
+        self.assertIn('left = Q\n', settings_text(game))
+        view = down_to(game, page, view, 8)
+        page_key(game, page, 'Return', view)
+        wait_for_mode(game, 'full')
+        text = settings_text(game)
+        self.assertIn('# mine\n', text)
+        self.assertIn('mode = fullscreen\n', text)
+        self.assertNotIn('scale', text)
+        self.assertIn('[sound]\nvolume = 10\n', text)
+        self.assertIn('left = LEFT\n', text)
+        self.assertIn('fire = SPACE\n', text)
+        shown = game.wait_for(page, 'the page after Defaults')
+        self.assertEqual(shown[0], 8, 'the highlight stays on Defaults')
+        # The page shows what a game of no settings file shows.
+        screens.press_until(game, 'Escape', lambda s: page(s) is None, 'the page')
+        game.stop_process()
+        os.remove(game.path('quasmoor.cfg'))
+        game.start()
+        menu = screens.wait_for_menu(game, reader, 'the menu of no settings file')
+        _, fresh = open_page(game, reader, menu)
+        self.assertEqual(shown[1], fresh[1], 'the choices after Defaults')
 
     def test_at_off_from_the_page_the_game_plays_silently(self):
         test_sound.forget_capture()
