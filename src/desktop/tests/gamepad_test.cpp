@@ -416,5 +416,9 @@ TEST(Gamepad, AButtonPushedIsTakenAsItIs)
     EXPECT_EQ(take_gamepad_button_push(0), 4) << "pushed again";
     disconnect_scripted_pad();
     EXPECT_FALSE(gamepad_connected());
+    // The library's state of a pad no longer there pushes nothing.
+    joy[0].num_buttons = MAX_JOYSTICK_BUTTONS;
+    joy[0].button[6].b = 1;
     EXPECT_EQ(take_gamepad_button_push(0), -1) << "no pad";
+    disconnect_scripted_pad();
 }

@@ -181,9 +181,12 @@ TEST_F(HighScoreFile, ATableReadAndWrittenBackIsUnchanged)
     rows[7].first = "";
     rows[14].second = -5;
     write_file(HIGH_SCORE_FILE, file_text(rows));
+    // Read and written again every game: neither leaves a file open.
+    const size_t open_before = open_descriptors();
     HighScoreTable table{};
     ASSERT_TRUE(load_high_score_table(table));
     ASSERT_TRUE(write_high_score_table(table));
+    EXPECT_EQ(open_descriptors(), open_before);
     EXPECT_EQ(read_file(HIGH_SCORE_FILE), file_text(rows));
     EXPECT_TRUE(temporaries_of(HIGH_SCORE_FILE, HIGH_SCORE_TEMP_SUFFIX).empty());
 }
