@@ -191,23 +191,27 @@ class Desktop(unittest.TestCase):
                 self.assertEqual((seen.states, seen.masks), (menu.states, menu.masks))
 
     def test_a_direction_held_through_a_switch_keeps_steering(self):
-        game = self.start('steer')
-        self.wait_for_window(game, True)
-        reader, field = screens.MenuReader(game), screens.Field(game)
-        screens.new_game(game, reader, field)
-        screens.steer_to(game, field, 40)
-        harness.xdotool('keydown', 'Right')
-        try:
-            game.wait_for(lambda s: (field.ship_left(s) or 0) > 44, 'the ship to move')
-            game.key('F11')
-            self.wait_for_window(game, False)
-            # The ship goes on to the field's right end (its left column
-            # then at 277); a key forgotten by the switch stops it at once,
-            # a few pixels past where it was.
-            game.wait_for(lambda s: (field.ship_left(s) or 0) >= RIGHTMOST - 2,
-                          'the ship to go on moving right to the end', timeout=20)
-        finally:
-            harness.xdotool('keyup', 'Right')
+        # The usual key, and A (the library's first key) made the player's.
+        for key, files in (('Right', None), ('a', {'quasmoor.cfg': b'[keys]\nright = A RIGHT\n'})):
+            with self.subTest(key=key):
+                game = self.start('steer-' + key, files=files)
+                self.wait_for_window(game, True)
+                reader, field = screens.MenuReader(game), screens.Field(game)
+                screens.new_game(game, reader, field)
+                screens.steer_to(game, field, 40)
+                harness.xdotool('keydown', key)
+                try:
+                    game.wait_for(lambda s: (field.ship_left(s) or 0) > 44, 'the ship to move')
+                    game.key('F11')
+                    self.wait_for_window(game, False)
+                    # The ship goes on to the field's right end (its left
+                    # column then at 277); a key forgotten by the switch
+                    # stops it at once, a few pixels past where it was.
+                    game.wait_for(lambda s: (field.ship_left(s) or 0) >= RIGHTMOST - 2,
+                                  'the ship to go on moving right to the end', timeout=20)
+                finally:
+                    harness.xdotool('keyup', key)
+                game.stop()
 
     def test_losing_the_keyboard_in_full_screen_pauses_play(self):
         game = self.start('focus')
