@@ -3,6 +3,8 @@
 // differ from the usual ones written, beside the player's other sections.
 #include <gtest/gtest.h>
 
+#include <allegro.h>
+
 #include <cstdio>
 #include <string>
 
@@ -81,6 +83,17 @@ TEST(PadButtons, OnlyTheButtonsThatDifferAreWrittenBesideThePlayersOtherSections
     EXPECT_EQ(pad_section_body(default_pad_buttons(no_start), no_start), "");
     EXPECT_EQ(pad_section_body(PadButtons{0, 3, 6}, no_start), "pause = 4\n");
     std::remove(SETTINGS_FILE);
+}
+
+TEST(PadButtons, ReadingTheButtonsLeavesTheLibrarysOwnConfigurationInPlace)
+{
+    push_config_state();
+    const std::string own = "[sound]\nquality = 2\n";
+    set_config_data(own.data(), static_cast<int>(own.size()));
+    read_pad_buttons("[pad]\nfire = 3\n[sound]\nquality = 0\n", OLDER);
+    EXPECT_STREQ(get_config_string("sound", "quality", ""), "2");
+    EXPECT_STREQ(get_config_string("pad", "fire", "none"), "none");
+    pop_config_state();
 }
 
 } // namespace
