@@ -630,11 +630,15 @@ def settings_page(game, pad=False):
                    for top, bottom, colours in parts)
 
     def laid_out(screen):
-        """Every row's name from x 40 and its capitals from the row's second
-        line; the choices from x 168."""
+        """The title centred at the top; every row's name from x 40 and its
+        capitals from the row's second line; the choices from x 168."""
         def lit_columns(top, x1, x2):
             return [x for x in range(x1, x2) if any(screen.rows[y][x] != BLACK
                                                     for y in range(top, top + 10))]
+        title = lit_columns(16, 9, 311)
+        if title[:1] != [139] or title[-1:] != [179] or gold in screen.rows[16][139:180] or \
+                gold not in screen.rows[17][139:180]:
+            return False
         for top in rows:
             names = lit_columns(top, 36, 166)
             lines = [y for y in range(top - 2, top + 10)
