@@ -656,7 +656,8 @@ def settings_page(game, pad=False):
             return None
         lit = [screen.count(26, y, 160, y + 9, [gold]) for y in rows]
         highlighted = [i for i, n in enumerate(lit) if n]
-        marked = [i for i, y in enumerate(rows) if screen.count(26, y, 35, y + 9, [gold])]
+        marked = [i for i, y in enumerate(rows)
+                  if any(v != BLACK for dy in range(10) for v in screen.rows[y + dy][26:36])]
         if len(highlighted) != 1 or marked != highlighted:
             return None
         choices = tuple(frozenset((x, dy) for dy in range(10) for x in range(168, 311)
