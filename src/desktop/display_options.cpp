@@ -28,8 +28,8 @@ const char *const DISPLAY_HELP =
     "The last display choice is kept in quasmoor.cfg and used when no option is\n"
     "given.\n"
     "Alt+Enter or F11 switches between window and full screen at any moment.\n"
-    "F1 on the title menu opens the settings page: screen, scale, sound and the\n"
-    "keys of play, each change kept in quasmoor.cfg at once.\n";
+    "F1 on the title menu opens the settings page: screen, scale, sound, the\n"
+    "keys of play and a pad's buttons, each change kept in quasmoor.cfg at once.\n";
 
 namespace
 {
