@@ -645,6 +645,14 @@ def settings_page(game, pad=False):
                      if any(v != BLACK for v in screen.rows[y][36:311])]
             if not names or names[0] != 40 or lines[0] != top + 1:
                 return False
+        # The three notes, centred, each from its line's second row.
+        for top, first, last in ((question + 16, 68, 250), (question + 28, 57, 261),
+                                 (question + 40, 55, 264)):
+            lit = lit_columns(top, 9, 311)
+            if lit[:1] != [first] or lit[-1:] != [last] or \
+                    any(v != BLACK for v in screen.rows[top][9:311]) or \
+                    all(v == BLACK for v in screen.rows[top + 1][9:311]):
+                return False
         return min(lit_columns(top, 166, 311)[:1] or [999] for top in rows) == [168]
 
     def look(screen):
@@ -659,6 +667,10 @@ def settings_page(game, pad=False):
         marked = [i for i, y in enumerate(rows)
                   if any(v != BLACK for dy in range(10) for v in screen.rows[y + dy][26:36])]
         if len(highlighted) != 1 or marked != highlighted:
+            return None
+        mark = [x for x in range(20, 36) if any(screen.rows[y][x] != BLACK for y in
+                                                range(rows[highlighted[0]], rows[highlighted[0]] + 10))]
+        if mark[:1] != [26]:
             return None
         choices = tuple(frozenset((x, dy) for dy in range(10) for x in range(168, 311)
                                   if screen.rows[y + dy][x] != BLACK)

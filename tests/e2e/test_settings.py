@@ -45,10 +45,15 @@ def page_key(game, page, key, before, changes=True):
 
 
 def asking(game, page, pad=False):
-    """A look for the page asking for a key (its question line in cyan)."""
+    """A look for the page asking for a key: its question line in cyan,
+    centred."""
     cyan = screens.game_palette(game).rgb[14]
     top = screens.settings_question_top(pad)
-    return lambda s: page(s) and s.count(0, top, 319, top + 10, [cyan]) and page(s)
+
+    def centred(screen):
+        lit = [x for x in range(320) if cyan in (screen.rows[y][x] for y in range(top, top + 10))]
+        return lit and abs(lit[0] + lit[-1] - 319) <= 2
+    return lambda s: page(s) and centred(s) and page(s)
 
 
 def choose_key(game, page, view, key):
