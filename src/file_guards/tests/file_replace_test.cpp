@@ -165,6 +165,24 @@ TEST(FileReplace, EveryPermissionBitIsKept)
     std::remove("kept");
 }
 
+// A file made new takes the bits the player's umask gives, and the umask
+// (which can only be read by setting it) is put back.
+TEST(FileReplace, ANewFileTakesTheUmasksBitsAndLeavesTheUmaskAlone)
+{
+    for (const mode_t mask : {mode_t{022}, mode_t{077}, mode_t{002}}) {
+        SCOPED_TRACE(std::to_string(mask));
+        umask(mask);
+        std::remove("made");
+        ASSERT_TRUE(
+            replace_file("made", ".part", [](FILE *file) { return std::fputs("new", file) >= 0; }));
+        struct stat status;
+        ASSERT_EQ(stat("made", &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0666 & ~mask);
+        EXPECT_EQ(umask(022), mask) << "the umask was changed";
+    }
+    std::remove("made");
+}
+
 TEST(FileReplace, AnAbandonedReplacementLeavesTheFileAsItWas)
 {
     fs::create_directories("far");
