@@ -2,6 +2,7 @@
 connection cut from outside (as a window killed by the desktop), on the table,
 in play and on the menu, beside busy processes. The game must end promptly,
 with status 1 and one line on standard error, and leave its files whole."""
+import ctypes
 import os
 import subprocess
 import sys
@@ -48,6 +49,23 @@ class PrivateDisplay:
     def shut_down(self):
         self.server.terminate()
         self.server.wait(harness.DEADLINE)
+
+
+def destroy_window(window):
+    """Destroys a window from another client, as a desktop's tool may: the
+    window goes, its owner's connection stays."""
+    x11 = ctypes.CDLL('libX11.so.6')
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+    x11.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise RuntimeError('no display to destroy a window on')
+    x11.XDestroyWindow(display, int(window, 0))
+    x11.XSync(display, 0)
+    x11.XCloseDisplay(display)
 
 
 class DisplayLoss(unittest.TestCase):
@@ -120,6 +138,20 @@ class DisplayLoss(unittest.TestCase):
                 window = subprocess.run(['xdotool', 'search', '--name', '^Quasmoor$'],
                                         stdout=subprocess.PIPE, text=True).stdout.split()[0]
                 harness.xdotool('windowkill', window)
+                self.check_end(game, screen)
+                game.stop()
+
+    def test_a_window_destroyed_from_outside_ends_the_game(self):
+        # On the menu nothing is drawn while it waits: the wait looks.
+        for screen in ('menu', 'play'):
+            with self.subTest(screen=screen):
+                game = harness.Game('destroyed-%s' % screen)
+                self.addCleanup(game.stop)
+                game.start(args=['--window'])
+                self.reach(game, screen)
+                window = subprocess.run(['xdotool', 'search', '--name', '^Quasmoor$'],
+                                        stdout=subprocess.PIPE, text=True).stdout.split()[0]
+                destroy_window(window)
                 self.check_end(game, screen)
                 game.stop()
 
