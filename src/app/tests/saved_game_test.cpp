@@ -6,10 +6,12 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <sys/resource.h>
@@ -533,6 +535,25 @@ TEST_F(SavedGame, ASaveThatCannotBePutInPlaceLeavesNoTemporary)
         EXPECT_TRUE(temporaries_of("dump.scr", ".tmp").empty()) << folder;
         rmdir(folder);
     }
+}
+
+// Start-up sweeps the temporaries a crashed save left a day or more ago, of
+// both files; a younger one may be another copy's save in progress.
+TEST_F(SavedGame, StaleTemporariesOfASaveAreSweptAtStartUp)
+{
+    namespace fs = std::filesystem;
+    const auto days_old = [](const char *name, int hours) {
+        write_file(name, "left behind");
+        fs::last_write_time(name, fs::file_time_type::clock::now() - std::chrono::hours(hours));
+    };
+    days_old("game.sav.tmp.Crash1", 48);
+    days_old("dump.scr.tmp.Crash2", 48);
+    days_old("game.sav.tmp.Young3", 1);
+    remove_stale_saved_game_temporaries();
+    EXPECT_FALSE(file_exists("game.sav.tmp.Crash1"));
+    EXPECT_FALSE(file_exists("dump.scr.tmp.Crash2"));
+    EXPECT_TRUE(file_exists("game.sav.tmp.Young3"));
+    std::remove("game.sav.tmp.Young3");
 }
 
 // Another copy of the game saving in the same folder writes its own

@@ -323,6 +323,20 @@ TEST(FileReplace, OnlyTheGamesOwnTemporariesMoreThanADayOldGoAtStartUp)
     remove_stale_temporaries("gone/kept", ".part");
 }
 
+// A name that cannot be looked at (a plain file where its folder should be)
+// is no file to replace, and nothing is made for it.
+TEST(FileReplace, ANameThatCannotBeLookedAtIsRefused)
+{
+    write_file("plain", "not a folder");
+    FileReplacement replacement;
+    errno = 0;
+    EXPECT_FALSE(begin_file_replacement("plain/kept", ".part", replacement));
+    EXPECT_EQ(errno, ENOTDIR);
+    EXPECT_EQ(replacement.descriptor, -1);
+    EXPECT_EQ(read_file("plain"), "not a folder");
+    std::remove("plain");
+}
+
 TEST(FileReplace, AFolderThatTakesNoFileSaysWhy)
 {
     EXPECT_EQ(folder_write_error("."), 0);
