@@ -312,15 +312,21 @@ class SettingsPage(unittest.TestCase):
         self.assertIn('[pad]\nfire = 7\nquit = 3\n', settings_text(game))
         self.assertEqual(swapped[1][8], view[1][10], 'Pad fire shows the old button of leaving')
         self.assertEqual(swapped[1][10], chosen[1][8], 'Pad leave shows the third button')
+        # "Pad pause" takes the first button, which no action had.
+        swapped = page_key(game, page, 'Up', swapped)
+        screens.press_until(game, 'Return', asking(game, page, pad=True), 'the question')
+        screens.press_until(game, pad.tapping(0), lambda s: (page(s) or swapped)[1] != swapped[1],
+                            'the first button')
+        swapped = game.wait_for(page, 'the page with the first button for the pause')
+        self.assertIn('[pad]\nfire = 7\npause = 1\nquit = 3\n', settings_text(game))
         screens.press_until(game, 'Escape', lambda s: page(s) is None, 'the page')
-        # In play the first button fires no more and Back does.
+        # In play the first button pauses and fires no more; Back fires.
         field = screens.Field(game)
         screens.new_game(game, reader, field)
-        pad.press(0)
-        try:
-            screens.holds(game, lambda s: field.shot_column(s) is None, 'button 0 fired', 0.6)
-        finally:
-            pad.release(0)
+        pad.hold_until(0, field.pause_box, 'the pause box from the first button')
+        self.assertIsNone(field.shot_column(game.capture()), 'the first button fired')
+        screens.press_until(game, 'Return', lambda s: not field.pause_box(s), 'the pause box')
+        game.wait_for(field.playing, 'play after the pause')
         pad.hold_until(fake_pad.BACK, lambda s: field.shot_column(s) is not None,
                        'a shot from Back')
         # The third button saves and leaves.
