@@ -259,9 +259,15 @@ class SettingsPage(unittest.TestCase):
         view = page_key(game, page, 'Right', view)
         self.assertIn('[sound]\nvolume = 1\n', settings_text(game))
         # The device opens, and the page's effect at the new volume is heard.
-        game.wait_for(lambda s: max(map(test_sound.peak, test_sound.capture_samples())) > 0,
-                      'the effect played as the sound came on')
+        heard = lambda s: max(map(test_sound.peak, test_sound.capture_samples())) > 0
+        game.wait_for(heard, 'the effect played as the sound came on')
         self.assertFalse(asking(game, page)(game.capture()), 'the page said something')
+        # Off closes the device again, and on opens it again.
+        view = page_key(game, page, 'Left', view)
+        self.assertIn('[sound]\nvolume = 0\n', settings_text(game))
+        test_sound.forget_capture()
+        view = page_key(game, page, 'Right', view)
+        game.wait_for(heard, 'the effect played as the sound came on again')
 
     def test_sound_turned_on_without_a_device_says_so_and_stays_off(self):
         env = test_sound.Sound().no_device_env()

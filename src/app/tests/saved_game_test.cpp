@@ -632,7 +632,21 @@ TEST_F(SavedGame, ClearingLeavesBothFilesThereAndEmpty)
     EXPECT_TRUE(file_exists("game.sav") && file_exists("dump.scr"));
     EXPECT_EQ(read_file("game.sav").size(), 0u);
     EXPECT_EQ(read_file("dump.scr").size(), 0u);
+    // Asked at every visit of the menu: the answer leaves no file open.
+    const size_t open_before = open_descriptors();
     EXPECT_FALSE(saved_game_available());
+    EXPECT_EQ(open_descriptors(), open_before);
+    // Files made anew get the bits the player's umask gives.
+    std::remove("game.sav");
+    std::remove("dump.scr");
+    const mode_t mask = umask(022);
+    clear_saved_game();
+    for (const char *name : {"game.sav", "dump.scr"}) {
+        struct stat status;
+        ASSERT_EQ(stat(name, &status), 0) << name;
+        EXPECT_EQ(status.st_mode & 07777, 0644u) << name;
+    }
+    umask(mask);
     const std::string before = state_fingerprint();
     EXPECT_FALSE(load_saved_game());
     EXPECT_TRUE(state_fingerprint() == before);
