@@ -191,6 +191,10 @@ class Desktop(unittest.TestCase):
                 self.assertEqual((seen.states, seen.masks), (menu.states, menu.masks))
 
     def test_a_direction_held_through_a_switch_keeps_steering(self):
+        # Without the desktop's repeats, which would press the key again for
+        # the new window: only what the game learns of the keys held counts.
+        subprocess.run(['xset', 'r', 'off'], check=True)
+        self.addCleanup(subprocess.run, ['xset', 'r', 'on'], check=True)
         # The usual key, and A (the library's first key) made the player's.
         for key, files in (('Right', None), ('a', {'quasmoor.cfg': b'[keys]\nright = A RIGHT\n'})):
             with self.subTest(key=key):
