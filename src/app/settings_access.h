@@ -33,7 +33,7 @@ DisplayChoice use_display_choice(const DisplayChoice &choice);
 // be had, the sound then staying off and the file as it was.
 bool use_volume(int volume);
 
-// Plays a short effect at the volume in force, from the middle.
+// Plays a short effect at the volume in force (nothing at Off), from the middle.
 void play_sample_effect();
 
 // The keys of play from now on, kept in the settings file.

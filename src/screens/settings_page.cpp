@@ -83,8 +83,8 @@ void carry_out(SettingsPage &page, int change)
         if (!use_volume(model.volume)) {
             model.volume = SOUND_VOLUME_OFF;
             page.question = "No sound device: the sound stays off";
-        } else if (model.volume != SOUND_VOLUME_OFF) {
-            play_sample_effect();
+        } else {
+            play_sample_effect(); // silent at Off
         }
     }
     if ((change & CHANGED_KEYS) != 0) {
@@ -122,9 +122,8 @@ void ask_for_pad_button(SettingsPage &page, int pad_action)
     forget_pending_input();
     const int button = wait_for_pad_button();
     page.question.clear();
-    if (button >= 0) {
-        carry_out(page, choose_pad_button(page.model, pad_action, button));
-    }
+    // A key (-1) is no button to choose.
+    carry_out(page, choose_pad_button(page.model, pad_action, button));
 }
 
 } // namespace
