@@ -222,13 +222,19 @@ TEST(Gamepad, APushComesOncePerPressAndAHeldDirectionRepeats)
 
 TEST(Gamepad, InputsPushedTogetherComeOneAfterTheOther)
 {
-    PadPushes pushes;
-    PadHeld both{};
-    both[PAD_LEFT] = true;
-    both[button(2)] = true;
-    EXPECT_EQ(next_pad_push(pushes, both, 0, USUAL_PAD_BUTTONS), KEY_LEFT << 8);
-    EXPECT_EQ(next_pad_push(pushes, both, 1, USUAL_PAD_BUTTONS), PAD_OTHER_BUTTON_CODE);
-    EXPECT_EQ(next_pad_push(pushes, both, 2, USUAL_PAD_BUTTONS), 0);
+    // Up is the first of the inputs, Left one further on.
+    for (int first : {static_cast<int>(PAD_UP), static_cast<int>(PAD_LEFT)}) {
+        PadPushes pushes;
+        PadHeld both{};
+        both[first] = true;
+        both[button(2)] = true;
+        EXPECT_EQ(next_pad_push(pushes, both, 0, USUAL_PAD_BUTTONS),
+                  pad_push_code(first, USUAL_PAD_BUTTONS))
+            << first;
+        EXPECT_EQ(next_pad_push(pushes, both, 1, USUAL_PAD_BUTTONS), PAD_OTHER_BUTTON_CODE)
+            << first;
+        EXPECT_EQ(next_pad_push(pushes, both, 2, USUAL_PAD_BUTTONS), 0) << first;
+    }
 }
 
 TEST(Gamepad, InputsHeldAsAScreenAppearsCountOnlyOnceLetGo)
