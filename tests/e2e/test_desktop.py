@@ -235,14 +235,24 @@ class Desktop(unittest.TestCase):
         game.wait_for(field.playing, 'play after the pause')
 
     def test_a_key_held_as_a_page_opens_does_not_turn_it(self):
-        """Held well past the desktop's repeat delay: Enter choosing "New Game"
-        leaves the level caption standing, and P held keeps the pause box open
-        (the box opens again while P is held, as it always has, and no repeat
-        closes it); a key pressed anew goes on."""
+        """Held well past the desktop's repeat delay: F1 leaves the settings
+        page it opened standing, Enter choosing "New Game" the level caption,
+        and P held keeps the pause box open (the box opens again while P is
+        held, as it always has, and no repeat closes it); a key pressed anew
+        goes on."""
         game = self.start('held-page')
         self.wait_for_window(game, True)
         reader, field = screens.MenuReader(game), screens.Field(game)
         menu = screens.wait_for_menu(game, reader)
+        page = screens.settings_page(game)
+        harness.xdotool('keydown', 'F1')
+        try:
+            game.wait_for(page, 'the settings page')
+            screens.holds(game, page, 'the settings page while F1 is held', seconds=1.5)
+        finally:
+            harness.xdotool('keyup', 'F1')
+        screens.press_until(game, 'Escape', lambda s: page(s) is None, 'the settings page')
+        menu = screens.wait_for_menu(game, reader, 'the menu after the settings page')
         screens.move_highlight_to(game, reader, menu, 1)
         harness.xdotool('keydown', 'Return')
         try:

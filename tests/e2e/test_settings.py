@@ -155,6 +155,9 @@ class SettingsPage(unittest.TestCase):
         for _ in range(9):
             view = page_key(game, page, 'Left', view)
         self.assertIn('[sound]\nvolume = 0\n', settings_text(game))
+        # Only the sections of what changed are written.
+        self.assertNotIn('[keys]', settings_text(game))
+        self.assertNotIn('[pad]', settings_text(game))
         shown = view[1]
         # F11 on the page switches too, and the page shows it.
         game.key('F11')
