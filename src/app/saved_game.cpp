@@ -128,20 +128,21 @@ const char *save_failure_reason(int error)
     return write_failure_reason(error);
 }
 
-void clear_saved_game()
+bool clear_saved_game()
 {
     // Only a plain file is emptied; anything else, or a file that cannot be
     // opened, is left as it is.
+    bool emptied = true;
     for (const char *name : {SAVE_FILE, PICTURE_FILE}) {
         const int file = open(name, O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
         if (file < 0) {
+            emptied = false;
             continue;
         }
-        if (descriptor_is_plain_file(file, SIZE_MAX)) {
-            static_cast<void>(ftruncate(file, 0));
-        }
+        emptied = descriptor_is_plain_file(file, SIZE_MAX) && ftruncate(file, 0) == 0 && emptied;
         close(file);
     }
+    return emptied;
 }
 
 void remove_stale_saved_game_temporaries()

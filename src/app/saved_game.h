@@ -15,8 +15,8 @@ int save_game();
 const char *save_failure_reason(int error);
 
 // Called at start-up, game over, victory and "Exit to OS": leaves both files
-// existing and empty. Only plain files are emptied.
-void clear_saved_game();
+// existing and empty. Only plain files are emptied; returns whether both are.
+bool clear_saved_game();
 
 // Called by the title menu for "Continue Game": true exactly when "game.sav"
 // holds a whole saved game that load_saved_game would accept. Creates an empty

@@ -160,6 +160,21 @@ class Desktop(unittest.TestCase):
         self.assertIsNone(game.process.poll(), 'the game ended')
         self.assertEqual(game.output()[1], '', 'standard error')
 
+    def wait_for_keyboard(self, game):
+        """Waits until the game's window has the keyboard, as a player sees
+        before pressing: a window just made gets it from the window manager,
+        late on a busy machine."""
+        end = time.monotonic() + harness.DEADLINE
+        while True:
+            window = game_window()
+            focus = subprocess.run(['xdotool', 'getwindowfocus'], stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, text=True).stdout.strip()
+            if window and focus == window[0]:
+                return
+            if time.monotonic() > end or game.process.poll() is not None:
+                game.fail('the game\'s window did not get the keyboard (%r, %r)' % (window, focus))
+            time.sleep(0.05)
+
     def held_switch_count(self, key, seconds=1.5):
         """Holds a switch key as long as a player may, with the desktop's
         repeat on; counts the changes of mode seen meanwhile and after."""
@@ -183,6 +198,7 @@ class Desktop(unittest.TestCase):
         menu = screens.wait_for_menu(game, reader)
         for key, full in (('F11', False), ('alt+Return', True)):
             with self.subTest(key=key):
+                self.wait_for_keyboard(game)
                 changes, _ = self.held_switch_count(key)
                 window = self.wait_for_window(game, full)
                 self.assertEqual(changes, 1, 'switches while %s was held' % key)
