@@ -58,10 +58,13 @@ def asking(game, page, pad=False):
 
 def choose_key(game, page, view, key):
     """Enter on the highlighted key's entry, then `key` once the page asks;
-    returns the page once the entry shows the new key."""
+    returns the page once the entry shows the new key, its question gone."""
     screens.press_until(game, 'Return', asking(game, page), 'the question')
     screens.press_until(game, key, lambda s: (page(s) or view)[1] != view[1], 'the new key')
-    return game.wait_for(page, 'the page with the new key')
+    shown = game.wait_for(page, 'the page with the new key')
+    if asking(game, page)(shown[2]):
+        game.fail('the question stayed after the key was chosen')
+    return shown
 
 
 def open_page(game, reader, menu):
@@ -234,6 +237,12 @@ class SettingsPage(unittest.TestCase):
         game, reader, menu = self.start('keys')
         page, view = open_page(game, reader, menu)
         view = down_to(game, page, view, 5)
+        # F1 keeps the old key, and writes nothing.
+        screens.press_until(game, 'Return', asking(game, page), 'the question')
+        screens.press_until(game, 'F1', lambda s: page(s) and not asking(game, page)(s),
+                            'the question')
+        self.assertEqual(game.wait_for(page, 'the page')[1], view[1], 'F1 changed the key')
+        self.assertEqual(settings_text(game), '', 'F1 changed the settings file')
         view = choose_key(game, page, view, 'a')
         self.assertIn('fire = A\n', settings_text(game))
         # P is the pause's key: the pause takes A, Fire gets P.
@@ -282,6 +291,9 @@ class SettingsPage(unittest.TestCase):
         said = game.wait_for(asking(game, page), 'the page to say there is no sound device')
         self.assertEqual(said[1][2], off, 'the sound is shown on')
         self.assertIn('volume = 0', settings_text(game))
+        # The next key takes the line away.
+        page_key(game, page, 'Up', said)
+        game.wait_for(lambda s: page(s) and not asking(game, page)(s), 'the line to go')
         self.assertIsNone(game.process.poll(), 'the game ended')
 
     def test_a_pad_button_chosen_for_fire_fires_and_a_button_taken_is_swapped(self):
