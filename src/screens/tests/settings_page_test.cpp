@@ -10,28 +10,9 @@
 #include "app/game_state.h"
 #include "screens/settings_page.h"
 #include "tests/support/frame_recorder.h"
+#include "tests/support/palette_watch.h"
 #include "tests/support/picture_compare.h"
 #include "tests/support/test_support.h"
-
-// The binary is linked with --wrap=set_palette: while watched, whether the
-// last palette sent before the page's first picture was black.
-extern "C" void __real_set_palette(const RGB *palette);
-
-namespace
-{
-
-bool watching_palettes = false;
-bool black_before_first_picture = false;
-
-} // namespace
-
-extern "C" void __wrap_set_palette(const RGB *palette)
-{
-    if (watching_palettes && recorded_frames().empty()) {
-        black_before_first_picture = palette_difference(palette, black_palette).empty();
-    }
-    __real_set_palette(palette);
-}
 
 namespace
 {
@@ -49,14 +30,12 @@ TEST(SettingsPage, ShowsItselfAndFadesOutAsItCloses)
     for (int scancode : {KEY_DOWN, KEY_ENTER, KEY_DOWN, KEY_ENTER, KEY_ESC}) {
         press_key(scancode, scancode == KEY_ENTER ? 13 : 0);
     }
-    black_before_first_picture = false;
-    watching_palettes = true;
+    watch_palette_before_first_picture();
     start_recording_frames();
     show_settings_page();
     stop_recording_frames();
-    watching_palettes = false;
+    EXPECT_TRUE(stop_watching_palette_was_black()) << "the page was first shown in other colours";
     EXPECT_EQ(keys_left(), 0);
-    EXPECT_TRUE(black_before_first_picture) << "the page was first shown in other colours";
     const std::vector<RecordedFrame> &frames = recorded_frames();
     ASSERT_FALSE(frames.empty());
     const RecordedFrame &first = frames.front();

@@ -18,32 +18,13 @@
 #include "tests/support/frame_recorder.h"
 #include "tests/support/key_probe.h"
 #include "tests/support/pad_steps.h"
+#include "tests/support/palette_watch.h"
 #include "tests/support/picture_compare.h"
 #include "tests/support/test_support.h"
 
 // What these screens show is checked, not how long their fades take.
 const testing::Environment *const fast_retrace =
     testing::AddGlobalTestEnvironment(new FastRetrace(8));
-
-// The binary is linked with --wrap=set_palette: while watched, whether the
-// last palette sent before the screen's first picture was black.
-extern "C" void __real_set_palette(const RGB *palette);
-
-namespace
-{
-
-bool watching_palettes = false;
-bool black_before_first_picture = false;
-
-} // namespace
-
-extern "C" void __wrap_set_palette(const RGB *palette)
-{
-    if (watching_palettes && recorded_frames().empty()) {
-        black_before_first_picture = palette_difference(palette, black_palette).empty();
-    }
-    __real_set_palette(palette);
-}
 
 namespace
 {
@@ -385,13 +366,11 @@ TEST(TitleMenu, FadesInOverTheWholeMenu)
     const int speed_before = game.frame_delay_ms;
     const int level_before = game.level;
     const int lives_before = game.lives;
-    black_before_first_picture = false;
-    watching_palettes = true;
+    watch_palette_before_first_picture();
     start_recording_frames();
     run_menu({KEY_ENTER}, Outcome::new_game);
     stop_recording_frames();
-    watching_palettes = false;
-    EXPECT_TRUE(black_before_first_picture) << "the menu was first shown in other colours";
+    EXPECT_TRUE(stop_watching_palette_was_black()) << "the menu was first shown in other colours";
     const std::vector<RecordedFrame> &frames = recorded_frames();
     ASSERT_GE(frames.size(), 2u);
     const RecordedFrame &first = frames.front();
