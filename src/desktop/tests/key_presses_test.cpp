@@ -6,6 +6,7 @@
 
 #include <allegro.h>
 
+#include <chrono>
 #include <vector>
 
 #include "desktop/display.h"
@@ -185,6 +186,65 @@ TEST_F(KeyPresses, TheLibrarysOwnReleasesAtAFocusChangeAreNotBelieved)
     press(KEY_LEFT);
     EXPECT_FALSE(press_is_repeat(KEY_LEFT)) << "the first press after the return was a repeat";
     release(KEY_LEFT);
+}
+
+// The library's release at the focus's loss is made up once: the player's own
+// release, in the window once the keyboard is back, is believed.
+TEST_F(KeyPresses, OnlyOneReleaseIsMadeUpAtAFocusChange)
+{
+    press(KEY_LEFT);
+    mark_held_keys_stale();
+    _key[KEY_LEFT] = 1;
+    note_focus_change();
+    _key[KEY_LEFT] = 0;
+    release(KEY_LEFT); // the library's
+    EXPECT_TRUE(key_is_stale(KEY_LEFT));
+    release(KEY_LEFT); // the player's
+    EXPECT_FALSE(key_is_stale(KEY_LEFT)) << "the player's release was taken for a made-up one";
+    press(KEY_LEFT);
+    EXPECT_FALSE(press_is_repeat(KEY_LEFT)) << "a new press was taken for a repeat";
+    release(KEY_LEFT);
+}
+
+// A key the server finds up when the keyboard comes back forgets all it was:
+// its repeats, its mark as held when a page opened, and the release the
+// library owed it.
+TEST_F(KeyPresses, AKeyLetGoWhileAwayIsUpWhenTheKeyboardComesBack)
+{
+    press(KEY_LEFT);
+    press(KEY_LEFT); // a repeat
+    ASSERT_TRUE(press_is_repeat(KEY_LEFT));
+    mark_held_keys_stale();
+    _key[KEY_LEFT] = 1;
+    note_keyboard_back(); // Left held by the library as the focus comes back
+    _key[KEY_LEFT] = 0;
+    follow_keyboard_back(); // nothing is down on this display
+    EXPECT_FALSE(press_is_repeat(KEY_LEFT));
+    EXPECT_FALSE(key_is_stale(KEY_LEFT));
+    EXPECT_FALSE(key_held_through_switch(KEY_LEFT));
+    // No release is owed: the next press and its release are the player's.
+    press(KEY_LEFT);
+    EXPECT_FALSE(press_is_repeat(KEY_LEFT));
+    mark_held_keys_stale();
+    release(KEY_LEFT);
+    EXPECT_FALSE(key_is_stale(KEY_LEFT)) << "the player's release was taken for a made-up one";
+}
+
+// A switch waits for its new window to take the keyboard, however long ago
+// an earlier window had it back. Measured one way only: a busy machine makes
+// the wait longer, never shorter.
+TEST_F(KeyPresses, ASwitchWaitsForItsOwnWindowToTakeTheKeyboard)
+{
+    note_keyboard_back(); // an earlier window's return
+    follow_keyboard_back();
+    constexpr int LONGEST_MS = 300;
+    begin_settling();
+    const auto started = std::chrono::steady_clock::now();
+    settle_keyboard(LONGEST_MS);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_FALSE(is_settling());
+    EXPECT_GE(waited, std::chrono::milliseconds(LONGEST_MS / 2))
+        << "the settling ended on an earlier window's return";
 }
 
 TEST_F(KeyPresses, ReleasesWhileANewWindowSettlesAreNotBelieved)
