@@ -677,3 +677,43 @@ def settings_page(game, pad=False):
                         for y in rows)
         return highlighted[0], choices, screen
     return look
+
+
+def page_view(view):
+    highlighted, choices, _ = view
+    return highlighted, choices
+
+
+def page_key(game, page, key, before, changes=True):
+    """Presses a key on the page and returns the page as it then shows: one
+    that changes the page is sent again when the page drops it (it empties
+    the keyboard buffer each time it is drawn); one that changes nothing is
+    given a short grace."""
+    if not changes:
+        game.key(key)
+        end = time.monotonic() + 0.6
+        while time.monotonic() < end:
+            view = page(game.capture())
+            if view and page_view(view) != page_view(before):
+                game.fail('the page changed after %s' % key)
+        return before
+    for _ in range(3):
+        game.key(key)
+        end = time.monotonic() + 2.0
+        while time.monotonic() < end:
+            view = page(game.capture())
+            if view and page_view(view) != page_view(before):
+                return view
+    game.fail('the page did not take %s' % key)
+
+
+def open_page(game, reader, menu):
+    page = settings_page(game)
+    press_until(game, 'F1', lambda s: reader(s) is None, 'the menu')
+    return page, game.wait_for(page, 'the settings page')
+
+
+def down_to(game, page, view, entry):
+    while view[0] < entry:
+        view = page_key(game, page, 'Down', view)
+    return view

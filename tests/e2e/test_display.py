@@ -213,6 +213,31 @@ class Display(unittest.TestCase):
                               game.read('quasmoor.cfg'))
                 game.stop()
 
+    def test_the_settings_pages_largest_scale_is_the_largest_of_its_mode(self):
+        """From Largest, Left on the page's scale gives the largest number that
+        fits the mode in use: in a window and full screen alike (on 1280x1024
+        a window fits 3x where full screen fits 4x)."""
+        k = self.window_scale
+        game = self.start('page-scale', ['--window'])
+        self.wait_for_mode(game, 'window', harness.Layout(k, 0, 0), (320 * k, 240 * k))
+        reader = screens.MenuReader(game)
+        page, view = screens.open_page(game, reader, screens.wait_for_menu(game, reader))
+        view = screens.down_to(game, page, view, 1)
+        view = screens.page_key(game, page, 'Left', view)
+        self.assertIn(b'scale = %d\n' % k, game.read('quasmoor.cfg'))
+        self.wait_for_mode(game, 'window', harness.Layout(k, 0, 0), (320 * k, 240 * k))
+        view = game.wait_for(page, 'the page in the window')
+        # Back to Largest, and on to full screen.
+        view = screens.page_key(game, page, 'Right', view)
+        self.assertNotIn(b'scale', game.read('quasmoor.cfg'))
+        view = screens.page_key(game, page, 'Up', view)
+        self.press_switch(game, 'Left', False)
+        view = game.wait_for(page, 'the page in full screen')
+        view = screens.down_to(game, page, view, 1)
+        view = screens.page_key(game, page, 'Left', view)
+        self.assertIn(b'scale = %d\n' % self.full.scale, game.read('quasmoor.cfg'))
+        self.assertIn(b'mode = fullscreen\n', game.read('quasmoor.cfg'))
+
     def test_unknown_options_are_usage_errors(self):
         for args in (['--bogus'], ['--scale'], ['--scale', '0'], ['--scale', 'two'],
                      ['--window', 'extra']):

@@ -16,34 +16,6 @@ import test_display
 import test_sound
 
 
-def page_view(view):
-    highlighted, choices, _ = view
-    return highlighted, choices
-
-
-def page_key(game, page, key, before, changes=True):
-    """Presses a key on the page and returns the page as it then shows: one
-    that changes the page is sent again when the page drops it (it empties
-    the keyboard buffer each time it is drawn); one that changes nothing is
-    given a short grace."""
-    if not changes:
-        game.key(key)
-        end = time.monotonic() + 0.6
-        while time.monotonic() < end:
-            view = page(game.capture())
-            if view and page_view(view) != page_view(before):
-                game.fail('the page changed after %s' % key)
-        return before
-    for _ in range(3):
-        game.key(key)
-        end = time.monotonic() + 2.0
-        while time.monotonic() < end:
-            view = page(game.capture())
-            if view and page_view(view) != page_view(before):
-                return view
-    game.fail('the page did not take %s' % key)
-
-
 def asking(game, page, pad=False):
     """A look for the page asking for a key: its question line in cyan,
     centred."""
@@ -65,18 +37,6 @@ def choose_key(game, page, view, key):
     if asking(game, page)(shown[2]):
         game.fail('the question stayed after the key was chosen')
     return shown
-
-
-def open_page(game, reader, menu):
-    page = screens.settings_page(game)
-    screens.press_until(game, 'F1', lambda s: reader(s) is None, 'the menu')
-    return page, game.wait_for(page, 'the settings page')
-
-
-def down_to(game, page, view, entry):
-    while view[0] < entry:
-        view = page_key(game, page, 'Down', view)
-    return view
 
 
 def mode():
@@ -122,12 +82,12 @@ class SettingsPage(unittest.TestCase):
         menu = screens.menu_key(game, reader, 'Right', menu)
         for closing in ('Escape', 'F1'):
             with self.subTest(closing=closing):
-                page, view = open_page(game, reader, menu)
+                page, view = screens.open_page(game, reader, menu)
                 self.assertEqual(view[0], 0, 'the page starts on "Screen"')
                 game.screenshot('settings.png')
                 # A key that means nothing here is no Enter: the screen stays.
-                page_key(game, page, 'x', view, changes=False)
-                page_key(game, page, 'Down', view)
+                screens.page_key(game, page, 'x', view, changes=False)
+                screens.page_key(game, page, 'Down', view)
                 screens.press_until(game, closing, lambda s: page(s) is None, 'the page')
                 again = screens.wait_for_menu(game, reader, 'the menu again')
                 self.assertEqual(again.states, menu.states, 'the highlight')
@@ -136,27 +96,27 @@ class SettingsPage(unittest.TestCase):
 
     def test_the_screen_the_scale_and_the_sound_change_at_once_and_are_kept(self):
         game, reader, menu = self.start('display')
-        page, view = open_page(game, reader, menu)
+        page, view = screens.open_page(game, reader, menu)
         full_screen = view[1][0]
         # The screen: a window appears, as after Alt+Enter; Enter, Left and
         # Right each switch.
         for key, wanted in (('Return', 'window'), ('Left', 'full'), ('Right', 'window')):
-            view = page_key(game, page, key, view)
+            view = screens.page_key(game, page, key, view)
             wait_for_mode(game, wanted)
             self.assertIn('mode = %s\n' % ('window' if wanted == 'window' else 'fullscreen'),
                           settings_text(game))
             view = game.wait_for(page, 'the page after %s' % key)
         # The scale: on this display only 1 fits, below Largest.
-        view = down_to(game, page, view, 1)
-        view = page_key(game, page, 'Left', view)
+        view = screens.down_to(game, page, view, 1)
+        view = screens.page_key(game, page, 'Left', view)
         self.assertIn('scale = 1\n', settings_text(game))
-        page_key(game, page, 'Left', view, changes=False)
+        screens.page_key(game, page, 'Left', view, changes=False)
         # The sound: quieter by one step, then off; each kept.
-        view = down_to(game, page, view, 2)
-        view = page_key(game, page, 'Left', view)
+        view = screens.down_to(game, page, view, 2)
+        view = screens.page_key(game, page, 'Left', view)
         self.assertIn('[sound]\nvolume = 9\n', settings_text(game))
         for _ in range(9):
-            view = page_key(game, page, 'Left', view)
+            view = screens.page_key(game, page, 'Left', view)
         self.assertIn('[sound]\nvolume = 0\n', settings_text(game))
         # Only the sections of what changed are written.
         self.assertNotIn('[keys]', settings_text(game))
@@ -178,7 +138,7 @@ class SettingsPage(unittest.TestCase):
         game.start()
         wait_for_mode(game, 'window')
         menu = screens.wait_for_menu(game, reader, 'the menu after the restart')
-        page, view = open_page(game, reader, menu)
+        page, view = screens.open_page(game, reader, menu)
         self.assertEqual(view[1][:3], shown[:3], 'the screen, scale and sound after a restart')
 
     def test_defaults_bring_every_entry_back_at_once(self):
@@ -186,13 +146,13 @@ class SettingsPage(unittest.TestCase):
                                  b'[sound]\nvolume = 3\n[keys]\nfire = A\nleft = Z\n'}
         game, reader, menu = self.start('defaults', files=files)
         wait_for_mode(game, 'window')
-        page, view = open_page(game, reader, menu)
+        page, view = screens.open_page(game, reader, menu)
         # The first action's key is chosen as any other's.
-        view = down_to(game, page, view, 3)
+        view = screens.down_to(game, page, view, 3)
         view = choose_key(game, page, view, 'q')
         self.assertIn('left = Q\n', settings_text(game))
-        view = down_to(game, page, view, 8)
-        page_key(game, page, 'Return', view)
+        view = screens.down_to(game, page, view, 8)
+        screens.page_key(game, page, 'Return', view)
         wait_for_mode(game, 'full')
         text = settings_text(game)
         self.assertIn('# mine\n', text)
@@ -209,15 +169,15 @@ class SettingsPage(unittest.TestCase):
         os.remove(game.path('quasmoor.cfg'))
         game.start()
         menu = screens.wait_for_menu(game, reader, 'the menu of no settings file')
-        _, fresh = open_page(game, reader, menu)
+        _, fresh = screens.open_page(game, reader, menu)
         self.assertEqual(shown[1], fresh[1], 'the choices after Defaults')
 
     def test_at_off_from_the_page_the_game_plays_silently(self):
         test_sound.forget_capture()
         game, reader, menu = self.start('silent', files=test_sound.settings(1))
-        page, view = open_page(game, reader, menu)
-        view = down_to(game, page, view, 2)
-        view = page_key(game, page, 'Left', view)
+        page, view = screens.open_page(game, reader, menu)
+        view = screens.down_to(game, page, view, 2)
+        view = screens.page_key(game, page, 'Left', view)
         # Off closes the device: what it captured stops growing (the null
         # device writes 44100 frames of silence a second while it is open).
         captured = len(test_sound.capture_samples()[0])
@@ -235,8 +195,8 @@ class SettingsPage(unittest.TestCase):
 
     def test_a_key_chosen_for_fire_fires_and_a_key_taken_is_swapped(self):
         game, reader, menu = self.start('keys')
-        page, view = open_page(game, reader, menu)
-        view = down_to(game, page, view, 5)
+        page, view = screens.open_page(game, reader, menu)
+        view = screens.down_to(game, page, view, 5)
         # F1 keeps the old key, and writes nothing.
         screens.press_until(game, 'Return', asking(game, page), 'the question')
         screens.press_until(game, 'F1', lambda s: page(s) and not asking(game, page)(s),
@@ -265,34 +225,34 @@ class SettingsPage(unittest.TestCase):
     def test_sound_turned_on_from_off_plays_at_once(self):
         test_sound.forget_capture()
         game, reader, menu = self.start('sound-on', files=test_sound.settings(0))
-        page, view = open_page(game, reader, menu)
-        view = down_to(game, page, view, 2)
+        page, view = screens.open_page(game, reader, menu)
+        view = screens.down_to(game, page, view, 2)
         self.assertEqual(test_sound.capture_samples(), ([], []), 'a device opened at Off')
-        view = page_key(game, page, 'Right', view)
+        view = screens.page_key(game, page, 'Right', view)
         self.assertIn('[sound]\nvolume = 1\n', settings_text(game))
         # The device opens, and the page's effect at the new volume is heard.
         heard = lambda s: max(map(test_sound.peak, test_sound.capture_samples())) > 0
         game.wait_for(heard, 'the effect played as the sound came on')
         self.assertFalse(asking(game, page)(game.capture()), 'the page said something')
         # Off closes the device again, and on opens it again.
-        view = page_key(game, page, 'Left', view)
+        view = screens.page_key(game, page, 'Left', view)
         self.assertIn('[sound]\nvolume = 0\n', settings_text(game))
         test_sound.forget_capture()
-        view = page_key(game, page, 'Right', view)
+        view = screens.page_key(game, page, 'Right', view)
         game.wait_for(heard, 'the effect played as the sound came on again')
 
     def test_sound_turned_on_without_a_device_says_so_and_stays_off(self):
         env = test_sound.Sound().no_device_env()
         game, reader, menu = self.start('no-device', files=test_sound.settings(0), env=env)
-        page, view = open_page(game, reader, menu)
-        view = down_to(game, page, view, 2)
+        page, view = screens.open_page(game, reader, menu)
+        view = screens.down_to(game, page, view, 2)
         off = view[1][2]
         game.key('Right')
         said = game.wait_for(asking(game, page), 'the page to say there is no sound device')
         self.assertEqual(said[1][2], off, 'the sound is shown on')
         self.assertIn('volume = 0', settings_text(game))
         # The next key takes the line away.
-        page_key(game, page, 'Up', said)
+        screens.page_key(game, page, 'Up', said)
         game.wait_for(lambda s: page(s) and not asking(game, page)(s), 'the line to go')
         self.assertIsNone(game.process.poll(), 'the game ended')
 
@@ -310,7 +270,7 @@ class SettingsPage(unittest.TestCase):
         self.assertEqual(len({view[1][n] for n in (8, 9, 10)}), 3,
                          'the pad\'s three buttons of play, each its own')
         # "Pad fire": a key keeps the old button, the pad's third button replaces it.
-        view = down_to(game, page, view, 8)
+        view = screens.down_to(game, page, view, 8)
         for key in ('a', 'Escape'):
             screens.press_until(game, 'Return', asking(game, page, pad=True), 'the question')
             screens.press_until(game, key, lambda s: not asking(game, page, pad=True)(s),
@@ -323,7 +283,7 @@ class SettingsPage(unittest.TestCase):
         chosen = game.wait_for(page, 'the page with the new button')
         self.assertIn('[pad]\nfire = 3\n', settings_text(game))
         # "Pad leave" takes the third button: Fire gets Back.
-        chosen = down_to(game, page, chosen, 10)
+        chosen = screens.down_to(game, page, chosen, 10)
         screens.press_until(game, pad.tapping(0), asking(game, page, pad=True), 'the question')
         game.screenshot('settings_pad_question.png')
         screens.press_until(game, pad.tapping(2), lambda s: (page(s) or chosen)[1] != chosen[1],
@@ -334,7 +294,7 @@ class SettingsPage(unittest.TestCase):
         self.assertEqual(swapped[1][8], view[1][10], 'Pad fire shows the old button of leaving')
         self.assertEqual(swapped[1][10], chosen[1][8], 'Pad leave shows the third button')
         # "Pad pause" takes the first button, which no action had.
-        swapped = page_key(game, page, 'Up', swapped)
+        swapped = screens.page_key(game, page, 'Up', swapped)
         screens.press_until(game, 'Return', asking(game, page, pad=True), 'the question')
         screens.press_until(game, pad.tapping(0), lambda s: (page(s) or swapped)[1] != swapped[1],
                             'the first button')
