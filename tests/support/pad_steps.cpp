@@ -11,7 +11,6 @@ namespace
 
 constexpr int FULL_TILT = 127;
 constexpr int DPAD_STICK = SCRIPTED_PAD_STICKS - 1;
-constexpr int OTHER_BUTTON = 2; // neither the first button, Start, Back nor the settings button
 
 // Looks the page lets pass before the push: it waits for it, not at once.
 constexpr int LOOKS_BEFORE_PUSH = 3;

@@ -7,6 +7,10 @@
 #include <functional>
 #include <vector>
 
+// The button other_button holds: neither the first button, Start, Back nor
+// the settings button.
+constexpr int OTHER_BUTTON = 2;
+
 // The inputs a player reaches for, on a pad of the usual layout.
 enum class PadInput {
     nothing,

@@ -1,15 +1,22 @@
 // The settings page in process: it is drawn whole in black and then faded
 // in, comes back as it was for Enter on an entry that asks nothing, and
-// fades out as it closes, so the title menu fades in from black.
+// fades out as it closes, so the title menu fades in from black; a key typed
+// before its question shows is not the answer.
 #include <gtest/gtest.h>
 
 #include <allegro.h>
 
+#include <cstdio>
+#include <initializer_list>
 #include <vector>
 
 #include "app/game_state.h"
+#include "desktop/gamepad.h"
+#include "desktop/key_bindings.h"
 #include "screens/settings_page.h"
 #include "tests/support/frame_recorder.h"
+#include "tests/support/key_probe.h"
+#include "tests/support/pad_steps.h"
 #include "tests/support/palette_watch.h"
 #include "tests/support/picture_compare.h"
 #include "tests/support/test_support.h"
@@ -45,6 +52,58 @@ TEST(SettingsPage, ShowsItselfAndFadesOutAsItCloses)
     PALETTE after;
     get_palette(after);
     EXPECT_EQ(palette_difference(after, black_palette), "") << "the page did not fade out";
+}
+
+// The page reads Enter with another typed behind it (the desktop's repeat of
+// the held Enter): the repeat is gone by the time the question waits.
+void type_a_repeat_of_the_enter_read(int keys_before_enter)
+{
+    set_readkey_probe([keys_before_enter, reads = 0]() mutable {
+        if (++reads == keys_before_enter + 1) {
+            type_key_now(KEY_ENTER, 13);
+        }
+    });
+}
+
+void press_keys(std::initializer_list<int> scancodes)
+{
+    for (int scancode : scancodes) {
+        press_key(scancode, scancode == KEY_ENTER ? 13 : 0);
+    }
+}
+
+TEST(SettingsPage, AKeyTypedBeforeTheQuestionShowsIsNotTheKeyChosen)
+{
+    set_palette(game.game_palette);
+    const KeyBindings before = key_bindings_in_use();
+    // Down to Left, Enter, then Z for it.
+    type_a_repeat_of_the_enter_read(3);
+    press_keys({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_Z, KEY_ESC});
+    show_settings_page();
+    clear_key_probes();
+    EXPECT_EQ(keys_left(), 0);
+    EXPECT_EQ(key_bindings_in_use()[ACTION_LEFT][0], KEY_Z) << "not the key pressed for Left";
+    use_key_bindings(before);
+    std::remove("quasmoor.cfg");
+}
+
+TEST(SettingsPage, AKeyTypedBeforeThePadsQuestionShowsIsNoAnswer)
+{
+    ScriptedPad pad;
+    set_palette(game.game_palette);
+    const PadButtons before = pad_play_buttons_in_use();
+    // Down to the pad's fire, Enter, then another button for it.
+    type_a_repeat_of_the_enter_read(8);
+    press_keys({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN,
+                KEY_ENTER});
+    push_pad(PadInput::other_button);
+    press_keys({KEY_ESC});
+    show_settings_page();
+    clear_key_probes();
+    EXPECT_EQ(keys_left(), 0);
+    EXPECT_EQ(pad_play_buttons_in_use()[0], OTHER_BUTTON) << "not the button pushed for fire";
+    use_pad_play_buttons(before);
+    std::remove("quasmoor.cfg");
 }
 
 } // namespace
