@@ -1,8 +1,9 @@
 """title.bmp and wongame.bmp: 320x240 8-bit BMPs with their palettes, dark where the game
-writes text, with the menu's three entry colours clearly apart."""
+writes text, with the menu's three entry colours clearly apart; the title's hint at the
+settings reads in the game's font."""
 import unittest
 
-from asset_files import contrast, read, read_bmp, run_dir_from_args
+from asset_files import contrast, read, read_bmp, read_datafile, read_font, run_dir_from_args
 
 RUN_DIR = None
 
@@ -63,6 +64,29 @@ class PicturesTest(unittest.TestCase):
         _, _, _, _, pal, rows = self.pictures['title.bmp']
         bright = sum(1 for y in range(0, 110) for v in rows[y] if max(pal[v]) >= 200)
         self.assertGreater(bright, 2000, 'only %d bright pixels above row 110' % bright)
+
+    def test_the_hint_reads_f1_settings_outlined_in_the_top_right_corner(self):
+        # In the menu's colour for its other entries, each letter as the game's
+        # font draws it, outlined in one dark colour.
+        _, _, _, _, pal, rows = self.pictures['title.bmp']
+        glyphs = read_font(read_datafile(read(RUN_DIR, 'font.dat'))[0][2])
+        ink, x = set(), 0
+        for c in 'F1 Settings':
+            w, h, shape = glyphs[ord(c)]
+            ink |= {(x + gx, gy) for gy in range(h) for gx in range(w) if shape[gy][gx]}
+            x += w
+        hint = {(x, y) for y in range(240) for x in range(320) if rows[y][x] == 254}
+        self.assertTrue(hint, 'no hint')
+        dx = min(x for x, _ in hint) - min(x for x, _ in ink)
+        dy = min(y for _, y in hint) - min(y for _, y in ink)
+        self.assertEqual(hint, {(x + dx, y + dy) for x, y in ink}, 'not "F1 Settings"')
+        right, top = max(x for x, _ in hint), dy
+        self.assertTrue(310 <= right < 319 and 0 < top <= 4, 'at %d, %d' % (right, top))
+        around = {(x + ox, y + oy) for x, y in hint for ox in (-1, 0, 1) for oy in (-1, 0, 1)}
+        outline = {rows[y][x] for x, y in around - hint}
+        self.assertEqual(len(outline), 1, 'outlined in %s' % sorted(outline))
+        worst = contrast(pal[254], pal[outline.pop()])
+        self.assertGreaterEqual(worst, 4.5, 'contrast %.2f' % worst)
 
     def test_victory_leaves_text_colours_alone(self):
         rows = self.pictures['wongame.bmp'][5]
