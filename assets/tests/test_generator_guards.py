@@ -1,7 +1,10 @@
 """The generator stops the build, naming the file and the fault, when hand-edited art is
-broken, rather than shipping data the game would draw wrongly; intact art builds all files."""
+broken, rather than shipping data the game would draw wrongly, and when a file it makes
+cannot be written whole; intact art builds all files."""
 import os
+import resource
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -113,6 +116,35 @@ class GeneratorGuardsTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 1, '%s: exit %d, stderr %r'
                                  % (case, result.returncode, result.stderr))
                 self.assertIn(words, result.stderr, case)
+
+    def test_a_file_that_cannot_be_written_stops_the_build(self):
+        """A folder missing, a folder where a file should go, a disk that fills up
+        (a file size limit): exit 1, naming the file."""
+        out = os.path.join(self.work, 'out')
+        os.mkdir(out)
+        os.mkdir(os.path.join(out, 'death.wav'))
+        header = os.path.join(self.work, 'icon.h')
+        missing = os.path.join(self.work, 'missing', 'icon.h')
+        # (case, arguments, file size limit in bytes or None, the file named)
+        cases = [
+            ("a folder in a sound's place", [ART_DIR, out], None, out + '/death.wav'),
+            ('the disk full at the longest sound', [ART_DIR, self.work], 14000,
+             self.work + '/gameover.wav'),
+            ("the window icon's folder missing", ['--icon-pixels', ART_DIR, '48', missing], None,
+             missing),
+            ('the disk full under the window icon', ['--icon-pixels', ART_DIR, '48', header], 1000,
+             header),
+        ]
+        for case, arguments, limit, named in cases:
+            with self.subTest(case=case):
+                def limited():
+                    if limit is not None:
+                        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+                        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+                result = subprocess.run([self.tool] + arguments, capture_output=True, text=True,
+                                        preexec_fn=limited)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn('cannot write ' + named, result.stderr)
 
 
 if __name__ == '__main__':
