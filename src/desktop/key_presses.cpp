@@ -23,6 +23,10 @@ volatile char down[SCANCODES]{};
 volatile char repeated[SCANCODES]{};
 volatile char held_through_switch[SCANCODES]{};
 volatile char stale[SCANCODES]{};
+// Whether a key was marked stale when it last went up: a repeat that reaches
+// the key callback after its key's release (see take_press_verdict) is judged
+// by it.
+volatile char stale_when_released[SCANCODES]{};
 // Keys the library is about to release of its own accord: at each change of
 // the keyboard focus it lets go of every key it holds.
 volatile char made_up[SCANCODES]{};
@@ -74,6 +78,7 @@ void follow_key(int code)
             made_up[scancode] = 0;
             return;
         }
+        stale_when_released[scancode] = stale[scancode];
         down[scancode] = 0;
         repeated[scancode] = 0;
         held_through_switch[scancode] = 0;
@@ -101,6 +106,7 @@ void install_key_press_tracking()
     LOCK_VARIABLE(repeated);
     LOCK_VARIABLE(held_through_switch);
     LOCK_VARIABLE(stale);
+    LOCK_VARIABLE(stale_when_released);
     LOCK_VARIABLE(settling);
     LOCK_VARIABLE(relearn_asked);
     LOCK_VARIABLE(back_seen);
@@ -131,7 +137,15 @@ PressVerdict take_press_verdict(int scancode)
         }
     }
     verdicts_read.store(n);
-    return PressVerdict{false, false};
+    // Once play polls the keyboard, the library runs the low-level callback
+    // for a key's changes only: the desktop's repeats reach the key callback
+    // alone, without a verdict, and a poll's changes all come before its key
+    // callbacks, so a repeat may come after its key's release.
+    if (!valid(scancode)) {
+        return PressVerdict{false, false};
+    }
+    const char was_stale = down[scancode] != 0 ? stale[scancode] : stale_when_released[scancode];
+    return PressVerdict{true, was_stale != 0};
 }
 END_OF_FUNCTION(take_press_verdict)
 

@@ -205,6 +205,18 @@ class Desktop(unittest.TestCase):
                 self.assertEqual(full_screen_shown(window) is True, full)
                 seen = game.wait_for(reader, 'the menu after ' + key)
                 self.assertEqual((seen.states, seen.masks), (menu.states, menu.masks))
+        # Once play has read the keyboard frame by frame (the library then
+        # reports the desktop's repeats differently), in play and after it.
+        field = screens.Field(game)
+        screens.new_game(game, reader, field)
+        for where, key, full in (('in play', 'F11', False), ('on the menu after play', 'F11', True)):
+            with self.subTest(where=where):
+                self.wait_for_keyboard(game)
+                changes, _ = self.held_switch_count(key)
+                self.wait_for_window(game, full)
+                self.assertEqual(changes, 1, 'switches while %s was held %s' % (key, where))
+                if where == 'in play':
+                    screens.escape_to_menu(game, reader)
 
     def test_a_direction_held_through_a_switch_keeps_steering(self):
         # Without the desktop's repeats, which would press the key again for

@@ -188,6 +188,43 @@ TEST_F(KeyPresses, TheLibrarysOwnReleasesAtAFocusChangeAreNotBelieved)
     release(KEY_LEFT);
 }
 
+// Once play polls the keyboard, the library calls the low-level callback for
+// a key's changes only, and at each poll all of them before any key callback:
+// a repeat reaches the key callback alone, maybe after its key's release.
+TEST_F(KeyPresses, ARepeatThatReachesTheKeyCallbackAloneIsARepeat)
+{
+    ASSERT_FALSE(switch_display_if_asked());
+    const bool windowed_before = display_in_use().windowed;
+    EXPECT_EQ(press(KEY_F11), 0);
+    // Four repeats and one after the release: taken for presses, they would
+    // switch back to where it began.
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_EQ(keyboard_callback(KEY_F11 << 8), 0);
+    }
+    release(KEY_F11);
+    EXPECT_EQ(keyboard_callback(KEY_F11 << 8), 0);
+    EXPECT_TRUE(switch_display_if_asked());
+    end_settling();
+    EXPECT_NE(display_in_use().windowed, windowed_before) << "not one switch";
+    // P held as a page opens: neither its repeats nor the one after its
+    // release are new keys; a key pressed anew is, and its own repeats too.
+    press(KEY_P, 'p');
+    mark_held_keys_stale();
+    EXPECT_EQ(keyboard_callback(KEY_P << 8 | 'p'), 0) << "a repeat reached the page";
+    release(KEY_P);
+    EXPECT_EQ(keyboard_callback(KEY_P << 8 | 'p'), 0) << "the repeat after the release reached the page";
+    EXPECT_EQ(press(KEY_P, 'p'), KEY_P << 8 | 'p') << "a press anew was lost";
+    EXPECT_EQ(keyboard_callback(KEY_P << 8 | 'p'), KEY_P << 8 | 'p') << "a repeat outside a page was lost";
+    release(KEY_P);
+    EXPECT_EQ(keyboard_callback(KEY_P << 8 | 'p'), KEY_P << 8 | 'p');
+    // Back as it was.
+    press(KEY_F11);
+    release(KEY_F11);
+    EXPECT_TRUE(switch_display_if_asked());
+    end_settling();
+    EXPECT_EQ(display_in_use().windowed, windowed_before);
+}
+
 // The library's release at the focus's loss is made up once: the player's own
 // release, in the window once the keyboard is back, is believed.
 TEST_F(KeyPresses, OnlyOneReleaseIsMadeUpAtAFocusChange)
