@@ -273,12 +273,9 @@ std::vector<float> finish_sound(std::vector<float> wave)
     return wave;
 }
 
-std::vector<std::string> write_sounds(const std::string &out_dir)
+void write_sounds(const std::string &out_dir)
 {
-    std::vector<std::string> written;
     for (const SoundFile &recipe : sound_recipes()) {
         write_wav(out_dir + "/" + recipe.file, finish_sound(recipe.make()));
-        written.push_back(recipe.file);
     }
-    return written;
 }

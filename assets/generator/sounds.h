@@ -11,8 +11,8 @@ struct SoundFile {
     std::vector<float> (*make)(); // samples in -1..1 before normalising
 };
 
-// Writes all effects into out_dir; returns the list of files written.
-std::vector<std::string> write_sounds(const std::string &out_dir);
+// Writes all effects into out_dir.
+void write_sounds(const std::string &out_dir);
 
 // The recipes, for the contact sheet's waveform strips.
 const std::vector<SoundFile> &sound_recipes();

@@ -2,6 +2,7 @@
 loudness the game's mix is balanced for, with headroom for the mix, and silent at
 both ends so none clicks."""
 import itertools
+import struct
 import unittest
 
 from asset_files import read, read_wav, run_dir_from_args
@@ -31,6 +32,22 @@ class SoundsTest(unittest.TestCase):
             self.assertIn(bits, (8, 16), name)
             self.assertEqual(channels, 1, name + ' is not mono')
             self.assertTrue(8000 <= rate <= 48000, '%s rate %d' % (name, rate))
+
+    def test_headers_agree_with_the_samples(self):
+        # What a stricter player than Allegro reads: the chunk sizes, the
+        # bytes a second and a sample frame's size, all from the samples held.
+        for name, (_, channels, rate, bits, values) in self.sounds.items():
+            data = read(RUN_DIR, name)
+            riff, fmt_size, byte_rate, frame = (struct.unpack('<I', data[4:8])[0],
+                                                struct.unpack('<I', data[16:20])[0],
+                                                struct.unpack('<I', data[28:32])[0],
+                                                struct.unpack('<H', data[32:34])[0])
+            self.assertEqual(riff, len(data) - 8, name)
+            self.assertEqual(fmt_size, 16, name)
+            self.assertEqual(frame, channels * bits // 8, name)
+            self.assertEqual(byte_rate, rate * frame, name)
+            self.assertEqual((data[36:40], struct.unpack('<I', data[40:44])[0]),
+                             (b'data', len(values) * frame), name)
 
     def test_lengths_and_levels(self):
         for name, (_, _, rate, _, values) in self.sounds.items():
