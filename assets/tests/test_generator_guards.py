@@ -117,6 +117,30 @@ class GeneratorGuardsTest(unittest.TestCase):
                                  % (case, result.returncode, result.stderr))
                 self.assertIn(words, result.stderr, case)
 
+    def test_an_icon_that_cannot_be_drawn_stops_the_build(self):
+        art = os.path.join(self.work, 'art')
+        shutil.copytree(ART_DIR, art)
+        aliens = os.path.join(art, 'aliens.txt')
+        with open(aliens) as f:
+            text = f.read()
+        self.assertIn('sprite alien_0_0 ', text)
+        with open(aliens, 'w') as f:
+            f.write(text.replace('sprite alien_0_0 ', 'sprite alien_0_x '))
+        out = os.path.join(self.work, 'icon')
+        # (case, arguments, words the error must hold)
+        cases = [
+            ("the icon's sprite missing", ['--icon-pixels', art, '48', out + '.h'],
+             "the icon's sprite alien_0_0 is missing"),
+            ('a size smaller than the sprite', ['--icon', ART_DIR, '8', out + '.png'],
+             'an icon of 8 pixels cannot hold the sprite'),
+        ]
+        for case, arguments, words in cases:
+            with self.subTest(case=case):
+                result = subprocess.run([self.tool] + arguments, capture_output=True, text=True)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn(words, result.stderr)
+                self.assertFalse(os.path.exists(arguments[-1]), 'a file was written')
+
     def test_a_file_that_cannot_be_written_stops_the_build(self):
         """A folder missing, a folder where a file should go, a disk that fills up
         (a file size limit): exit 1, naming the file."""
