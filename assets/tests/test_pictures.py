@@ -1,9 +1,10 @@
 """title.bmp and wongame.bmp: 320x240 8-bit BMPs with their palettes, dark where the game
-writes text, with the menu's three entry colours clearly apart; the title's hint at the
-settings reads in the game's font."""
+writes text, with the menu's three entry colours clearly apart; on the title the alien
+kinds parade, and the hint at the settings reads in the game's font."""
 import unittest
 
-from asset_files import contrast, read, read_bmp, read_datafile, read_font, run_dir_from_args
+from asset_files import (contrast, read, read_bitmap, read_bmp, read_datafile, read_font,
+                         read_sprite_table, run_dir_from_args)
 
 RUN_DIR = None
 
@@ -85,8 +86,37 @@ class PicturesTest(unittest.TestCase):
         around = {(x + ox, y + oy) for x, y in hint for ox in (-1, 0, 1) for oy in (-1, 0, 1)}
         outline = {rows[y][x] for x, y in around - hint}
         self.assertEqual(len(outline), 1, 'outlined in %s' % sorted(outline))
-        worst = contrast(pal[254], pal[outline.pop()])
+        dark = outline.pop()
+        worst = contrast(pal[254], pal[dark])
         self.assertGreaterEqual(worst, 4.5, 'contrast %.2f' % worst)
+        # One pixel wide: nothing beyond it is drawn in the outline's colour.
+        beyond = {(x + ox, y + oy) for x, y in around for ox in (-1, 0, 1) for oy in (-1, 0, 1)}
+        self.assertFalse({(x, y) for x, y in beyond - around if rows[y][x] == dark},
+                         'the outline is wider than a pixel')
+
+    def test_the_seven_alien_kinds_parade_under_the_logo(self):
+        # Each kind as sprites.dat holds it (one of its two frames), left to
+        # right in the game's order, evenly apart and centred, on one line
+        # between the logo and the menu.
+        rows = self.pictures['title.bmp'][5]
+        names = [row[0] for row in read_sprite_table()]
+        objects = read_datafile(read(RUN_DIR, 'sprites.dat'))
+        centres = []
+        for kind in range(7):
+            w, h, sprite = read_bitmap(objects[names.index('alien_%d_%d' % (kind, kind % 2))][2])
+            ink = [(x, y, v) for y, line in enumerate(sprite) for x, v in enumerate(line) if v]
+            found = [(left, top) for top in range(40, 118 - h) for left in range(320 - w)
+                     if all(rows[top + y][left + x] == v for x, y, v in ink)]
+            self.assertEqual(len(found), 1, 'alien kind %d found at %s' % (kind, found))
+            left, top = found[0]
+            centres.append((left + w / 2, top + h / 2))
+        xs = [x for x, _ in centres]
+        self.assertEqual(xs, sorted(xs), 'not in order: %s' % xs)
+        steps = [b - a for a, b in zip(xs, xs[1:])]
+        self.assertLessEqual(max(steps) - min(steps), 1, 'not evenly apart: %s' % xs)
+        self.assertLessEqual(abs((xs[0] + xs[-1]) / 2 - 159.5), 1, 'not centred: %s' % xs)
+        self.assertLessEqual(max(y for _, y in centres) - min(y for _, y in centres), 1,
+                             'not on one line: %s' % centres)
 
     def test_victory_leaves_text_colours_alone(self):
         rows = self.pictures['wongame.bmp'][5]
