@@ -8,6 +8,7 @@
 #include <xalleg.h>
 
 #include <atomic>
+#include <chrono>
 
 // The library's own key array, which its keyboard driver fills; key[] is a
 // copy of it, made at each poll.
@@ -23,10 +24,17 @@ volatile char down[SCANCODES]{};
 volatile char repeated[SCANCODES]{};
 volatile char held_through_switch[SCANCODES]{};
 volatile char stale[SCANCODES]{};
-// Whether a key was marked stale when it last went up: a repeat that reaches
-// the key callback after its key's release (see take_press_verdict) is judged
-// by it.
+// When a key last went up, and whether it was marked stale then: a repeat
+// that reaches the key callback just after its key's release (see
+// take_press_verdict) is judged by them.
 volatile char stale_when_released[SCANCODES]{};
+volatile long long released_at_us[SCANCODES]{};
+
+long long now_us()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
 // Keys the library is about to release of its own accord: at each change of
 // the keyboard focus it lets go of every key it holds.
 volatile char made_up[SCANCODES]{};
@@ -79,6 +87,7 @@ void follow_key(int code)
             return;
         }
         stale_when_released[scancode] = stale[scancode];
+        released_at_us[scancode] = now_us();
         down[scancode] = 0;
         repeated[scancode] = 0;
         held_through_switch[scancode] = 0;
@@ -107,6 +116,7 @@ void install_key_press_tracking()
     LOCK_VARIABLE(held_through_switch);
     LOCK_VARIABLE(stale);
     LOCK_VARIABLE(stale_when_released);
+    LOCK_VARIABLE(released_at_us);
     LOCK_VARIABLE(settling);
     LOCK_VARIABLE(relearn_asked);
     LOCK_VARIABLE(back_seen);
@@ -138,14 +148,22 @@ PressVerdict take_press_verdict(int scancode)
     }
     verdicts_read.store(n);
     // Once play polls the keyboard, the library runs the low-level callback
-    // for a key's changes only: the desktop's repeats reach the key callback
-    // alone, without a verdict, and a poll's changes all come before its key
-    // callbacks, so a repeat may come after its key's release.
+    // only for the changes it finds at a poll, all of them before the poll's
+    // key callbacks: the desktop's repeats reach the key callback alone, the
+    // last maybe just after its key's release, and so does a key pressed and
+    // let go between two polls.
     if (!valid(scancode)) {
         return PressVerdict{false, false};
     }
-    const char was_stale = down[scancode] != 0 ? stale[scancode] : stale_when_released[scancode];
-    return PressVerdict{true, was_stale != 0};
+    if (down[scancode] != 0) {
+        return PressVerdict{true, stale[scancode] != 0};
+    }
+    // Far sooner than a finger presses again.
+    constexpr long long SAME_POLL_US = 20000;
+    if (now_us() - released_at_us[scancode] < SAME_POLL_US) {
+        return PressVerdict{true, stale_when_released[scancode] != 0};
+    }
+    return PressVerdict{false, false};
 }
 END_OF_FUNCTION(take_press_verdict)
 

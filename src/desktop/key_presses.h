@@ -8,8 +8,9 @@ void install_key_press_tracking();
 
 // For the key callback, for each press it is given: how that press was when
 // it happened. `repeat`: the key was already down (the desktop's repeat of a
-// held key), as is every press the low-level callback never saw; `stale`: the
-// key was held as a page opened and not let go since.
+// held key), as is a press the low-level callback never saw while its key
+// was down or just after it went up; `stale`: the key was held as a page
+// opened and not let go since.
 struct PressVerdict {
     bool repeat;
     bool stale;

@@ -223,6 +223,7 @@ class Display(unittest.TestCase):
         reader = screens.MenuReader(game)
         page, view = screens.open_page(game, reader, screens.wait_for_menu(game, reader))
         view = screens.down_to(game, page, view, 1)
+        # Each change of scale makes the window anew: it is given the keyboard.
         view = screens.page_key(game, page, 'Left', view)
         self.assertIn(b'scale = %d\n' % k, game.read('quasmoor.cfg'))
         self.wait_for_mode(game, 'window', harness.Layout(k, 0, 0), (320 * k, 240 * k))
@@ -230,6 +231,8 @@ class Display(unittest.TestCase):
         # Back to Largest, and on to full screen.
         view = screens.page_key(game, page, 'Right', view)
         self.assertNotIn(b'scale', game.read('quasmoor.cfg'))
+        self.wait_for_mode(game, 'window', harness.Layout(k, 0, 0), (320 * k, 240 * k))
+        view = game.wait_for(page, 'the page in the window at Largest')
         view = screens.page_key(game, page, 'Up', view)
         self.press_switch(game, 'Left', False)
         view = game.wait_for(page, 'the page in full screen')

@@ -49,6 +49,17 @@ struct StandInScreen {
     Picture fake;
 };
 
+// A key pressed and let go as the library hands it over: the low-level
+// callback sees it go down, the key callback gets scancode << 8 | character,
+// and the low-level callback sees it go up. What the key callback made of it.
+int hand_over(int key)
+{
+    keyboard_lowlevel_callback(key >> 8);
+    const int taken = keyboard_callback(key);
+    keyboard_lowlevel_callback(key >> 8 | 0x80);
+    return taken;
+}
+
 TEST(DisplaySwitch, TheSwitchKeysNeverReachTheBuffer)
 {
     ASSERT_NE(keyboard_callback, nullptr);
@@ -77,14 +88,14 @@ TEST(DisplaySwitch, TheSwitchKeysNeverReachTheBuffer)
     for (const KeyCase &c : cases) {
         key_shifts = c.stale_alt ? KB_ALT_FLAG : 0;
         ::key[KEY_ALT] = c.stale_alt ? 1 : 0;
-        EXPECT_EQ(keyboard_callback(c.key), c.switches ? 0 : c.key) << c.name;
+        EXPECT_EQ(hand_over(c.key), c.switches ? 0 : c.key) << c.name;
         key_shifts = 0;
         ::key[KEY_ALT] = 0;
         // Only a switch key asks for a switch; this one is carried out and undone.
         EXPECT_EQ(follow_display_switch(), c.switches) << c.name;
         EXPECT_EQ(display_in_use().windowed, c.switches) << c.name;
         if (c.switches) {
-            keyboard_callback(KEY_F11 << 8);
+            hand_over(KEY_F11 << 8);
             follow_display_switch();
         }
         EXPECT_FALSE(follow_display_switch()) << c.name << ": asked only once";
@@ -101,13 +112,13 @@ TEST(DisplaySwitch, EachSwitchKeySwitchesOnceThoughTheyComeTogether)
     for (const KeysCase c : {KeysCase{1, true}, KeysCase{2, false}, KeysCase{3, true}}) {
         ASSERT_FALSE(display_in_use().windowed);
         for (int n = 0; n < c.count; ++n) {
-            keyboard_callback(n % 2 == 0 ? KEY_F11 << 8 : KEY_ENTER << 8);
+            hand_over(n % 2 == 0 ? KEY_F11 << 8 : KEY_ENTER << 8);
         }
         EXPECT_TRUE(follow_display_switch()) << c.count << " keys";
         EXPECT_EQ(display_in_use().windowed, c.windowed_after) << c.count << " keys";
         EXPECT_FALSE(follow_display_switch()) << c.count << " keys: all served at once";
         if (c.windowed_after) {
-            keyboard_callback(KEY_F11 << 8);
+            hand_over(KEY_F11 << 8);
             follow_display_switch();
         }
     }
@@ -131,7 +142,7 @@ TEST(DisplaySwitch, ShowsTheRememberedPictureInThePaletteOfTheMoment)
     clear_to_color(game.back_buffer, 3);
 
     for (bool windowed : {true, false}) {
-        keyboard_callback(KEY_F11 << 8);
+        hand_over(KEY_F11 << 8);
         ASSERT_TRUE(follow_display_switch());
         EXPECT_EQ(display_in_use().windowed, windowed);
         EXPECT_EQ(display_in_use().scale, 1) << "the 320x240 desktop fits 1x only";
@@ -152,7 +163,7 @@ void press_switch_key()
 {
     if (switch_key_pressed == 0) {
         switch_key_pressed = 1;
-        keyboard_callback(KEY_F11 << 8);
+        hand_over(KEY_F11 << 8);
     }
 }
 END_OF_FUNCTION(press_switch_key)
@@ -177,7 +188,7 @@ TEST(DisplaySwitch, HappensInTheMiddleOfAFade)
     EXPECT_EQ(palette_difference(installed, palette), "") << "the fade did not end at its palette";
     // Back to the mode the other tests expect.
     if (display_in_use().windowed != windowed) {
-        keyboard_callback(KEY_F11 << 8);
+        hand_over(KEY_F11 << 8);
         follow_display_switch();
     }
 }

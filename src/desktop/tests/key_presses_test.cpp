@@ -189,8 +189,9 @@ TEST_F(KeyPresses, TheLibrarysOwnReleasesAtAFocusChangeAreNotBelieved)
 }
 
 // Once play polls the keyboard, the library calls the low-level callback for
-// a key's changes only, and at each poll all of them before any key callback:
-// a repeat reaches the key callback alone, maybe after its key's release.
+// the changes it finds at a poll only, all of them before the poll's key
+// callbacks: a repeat reaches the key callback alone, maybe just after its
+// key's release, and so does a key pressed and let go between two polls.
 TEST_F(KeyPresses, ARepeatThatReachesTheKeyCallbackAloneIsARepeat)
 {
     ASSERT_FALSE(switch_display_if_asked());
@@ -217,12 +218,13 @@ TEST_F(KeyPresses, ARepeatThatReachesTheKeyCallbackAloneIsARepeat)
     EXPECT_EQ(keyboard_callback(KEY_P << 8 | 'p'), KEY_P << 8 | 'p') << "a repeat outside a page was lost";
     release(KEY_P);
     EXPECT_EQ(keyboard_callback(KEY_P << 8 | 'p'), KEY_P << 8 | 'p');
-    // Back as it was.
-    press(KEY_F11);
-    release(KEY_F11);
+    // A key pressed and let go between two polls reaches the key callback
+    // alone too: a new press, once its key has been up a while.
+    rest(40);
+    EXPECT_EQ(keyboard_callback(KEY_F11 << 8), 0);
     EXPECT_TRUE(switch_display_if_asked());
     end_settling();
-    EXPECT_EQ(display_in_use().windowed, windowed_before);
+    EXPECT_EQ(display_in_use().windowed, windowed_before) << "not one switch back";
 }
 
 // The library's release at the focus's loss is made up once: the player's own
