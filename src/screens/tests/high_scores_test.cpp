@@ -66,6 +66,7 @@ TEST_F(HighScores, NameEntryKeys)
          }(),
          std::string(35, 'a') + "1"},
         {"backspace removes the last character", {a, z, backspace}, "a"},
+        {"backspace removes the only character", {z, backspace, a}, "a"},
         {"backspace on an empty name", {backspace, backspace, a}, "a"},
         {"enter at once leaves the name empty", {}, ""},
     };
