@@ -324,7 +324,11 @@ TEST(ShipControl, AFailedSaveSaysSoAndWhatContinueGameResumes)
         game.player_x = 120; // a save that got through would differ
         Picture field = copy_of(game.back_buffer);
         std::vector<std::pair<int, int>> shown;
-        set_readkey_probe([&shown] { shown = text_mask(game.back_buffer, 0, 0, 319, 239); });
+        Picture at_wait = blank_picture();
+        set_readkey_probe([&shown, &at_wait] {
+            shown = text_mask(game.back_buffer, 0, 0, 319, 239);
+            blit(game.back_buffer, at_wait.get(), 0, 0, 0, 0, 320, 240);
+        });
         press_key(KEY_SPACE, ' ');
         hold_only({KEY_ESC});
         {
@@ -345,6 +349,29 @@ TEST(ShipControl, AFailedSaveSaysSoAndWhatContinueGameResumes)
                        -1);
         }
         EXPECT_TRUE(shown == text_mask(page.get(), 0, 0, 319, 239)) << "the text of the box";
+        // Drawn as the pause box is: centred where it stands, its frames in
+        // its colours from the edge in (steel blue, black, steel blue, fill).
+        int left = 320, right = -1, top = 240, bottom = -1;
+        for (int y = 0; y < 240; ++y) {
+            for (int x = 0; x < 320; ++x) {
+                if (getpixel(at_wait.get(), x, y) != getpixel(field.get(), x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        EXPECT_EQ(left + right, 131 + 189) << "not centred as the pause box";
+        EXPECT_EQ(top + bottom, 98 + 122) << "not centred as the pause box";
+        const int middle = (top + bottom) / 2;
+        EXPECT_EQ((std::vector<int>{getpixel(at_wait.get(), left, middle),
+                                    getpixel(at_wait.get(), left + 1, middle),
+                                    getpixel(at_wait.get(), left + 2, middle),
+                                    getpixel(at_wait.get(), left + 3, middle)}),
+                  (std::vector<int>{36, 0, 36, 18}))
+            << "not in the pause box's colours";
+        EXPECT_EQ(getpixel(at_wait.get(), right, top), 36);
         EXPECT_EQ(first_difference(game.back_buffer, field.get()), "")
             << "the box leaves the play field as it was";
         release_all_keys();
