@@ -291,6 +291,21 @@ TEST(KeyBindings, ChosenKeysHoldTheirActionAndTheOldOnesNoLonger)
     use_key_bindings(default_key_bindings());
 }
 
+// What the settings page writes: each action's keys by name, one blank
+// apart, nothing after the last, in the order the file lists them.
+TEST(KeyBindings, TheKeysSectionNamesEachActionsKeysAndNothingMore)
+{
+    std::string complaints;
+    const KeyBindings chosen =
+        read_key_bindings("[keys]\nleft = A\nfire = LCONTROL RCONTROL\n", complaints);
+    ASSERT_EQ(complaints, "");
+    EXPECT_EQ(key_section_body(chosen), "left = A\n"
+                                        "right = RIGHT\n"
+                                        "fire = LCONTROL RCONTROL\n"
+                                        "pause = P\n"
+                                        "quit = ESC\n");
+}
+
 TEST(KeyBindings, EnterWithAltIsNoKeyOfPlay)
 {
     std::string complaints;
