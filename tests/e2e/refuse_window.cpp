@@ -1,7 +1,9 @@
 // Loaded into the real game with LD_PRELOAD by the display's and start-up's
 // tests: every window is refused, as by a server that cannot make one (or the
-// first QUASMOOR_REFUSE_WINDOWS ones, as by a busy server), and with
-// QUASMOOR_REFUSE_FULL_SCREEN set every full screen too. Like the
+// first QUASMOOR_REFUSE_WINDOWS ones, as by a busy server, or all but the
+// first QUASMOOR_ALLOW_WINDOWS ones, as by a server that goes wrong
+// meanwhile), and with QUASMOOR_REFUSE_FULL_SCREEN set every full screen
+// too. Like the
 // library when a driver fails, it has first closed the mode in use, so the
 // game is left with no screen until it sets one again. Other modes go to the
 // library.
@@ -33,8 +35,14 @@ extern "C" int set_gfx_mode(int card, int w, int h, int v_w, int v_h)
     // QUASMOOR_REFUSE_WINDOWS=N refuses only the first N windows asked for.
     static int windows_asked = 0;
     const char *refused_windows = std::getenv("QUASMOOR_REFUSE_WINDOWS");
-    const bool window_refused = !full_screen && (refused_windows == nullptr ||
-                                                 windows_asked++ < std::atoi(refused_windows));
+    const char *allowed_windows = std::getenv("QUASMOOR_ALLOW_WINDOWS");
+    bool window_refused = false;
+    if (!full_screen) {
+        const int asked = windows_asked++;
+        window_refused = allowed_windows != nullptr ? asked >= std::atoi(allowed_windows)
+                         : refused_windows != nullptr ? asked < std::atoi(refused_windows)
+                                                      : true;
+    }
     const bool refused =
         window_refused || (full_screen && std::getenv("QUASMOOR_REFUSE_FULL_SCREEN") != nullptr);
     if (refused) {

@@ -552,6 +552,25 @@ class Display(unittest.TestCase):
         self.wait_for_mode(game, 'full', self.full, self.size)
         game.wait_for(reader, 'the menu in the enlarged full screen')
 
+    def test_a_switch_with_no_mode_left_ends_with_a_message_and_status_1(self):
+        """The window works at start, then the server refuses everything: a
+        switch tries full screen, the window back and the 320x240 full screen,
+        and the game ends with the library's message and status 1."""
+        env = dict(os.environ, LD_PRELOAD=os.environ['QUASMOOR_REFUSE_WINDOW_LIBRARY'],
+                   QUASMOOR_ALLOW_WINDOWS='1', QUASMOOR_REFUSE_FULL_SCREEN='1')
+        k = self.window_scale
+        game = harness.Game('display-no-mode-left')
+        self.addCleanup(game.stop)
+        game.start(env=env, args=['--window'])
+        self.wait_for_mode(game, 'window', harness.Layout(k, 0, 0), (320 * k, 240 * k))
+        reader = screens.MenuReader(game)
+        screens.wait_for_menu(game, reader)
+        game.key('F11')
+        self.assertEqual(game.wait_exit(), 1, 'exit status')
+        message = game.message()
+        self.assertIsNotNone(message, 'no message box was shown')
+        self.assertEqual(message.split('\n')[0], 'Error setting graphics mode')
+
     def test_losing_the_focus_in_play_opens_the_pause_box(self):
         k = self.window_scale
         game = self.start('focus', ['--window'])
