@@ -144,6 +144,17 @@ class Desktop(unittest.TestCase):
         game.wait_for(lambda s: typed(s) if typed(s) != first else None, 'the name "ab"')
         self.assertEqual(self.close(game), 0, 'exit status')
         self.assertIn(('ab', SCORE), screens.read_scores(game))
+        # Closed on the table after the entry, the row is there once.
+        _, field = screens.start_a_lost_game(game, SCORE + 1)
+        screens.press_until(game, 'Return', lambda s: not screens.game_over_story(
+            field.palette)(s), 'the game-over story')
+        game.wait_for(screens.name_entry(field.palette), 'the name entry')
+        game.key('c')
+        game.wait_for(typed, 'the name "c"')
+        screens.press_until(game, 'Return', lambda s: screens.high_score_table(s),
+                            'the high-score table')
+        self.assertEqual(self.close(game), 0, 'exit status')
+        self.assertEqual(screens.read_scores(game).count(('c', SCORE + 1)), 1)
 
     def test_a_start_beside_a_program_holding_the_keyboard(self):
         # The 320x240 full screen keeps the library's own driver, which grabs.
