@@ -12,8 +12,10 @@
 #include "app/game_state.h"
 #include "screens/high_scores.h"
 #include "screens/tests/high_score_fixture.h"
+#include "tests/support/frame_recorder.h"
 #include "tests/support/key_probe.h"
 #include "tests/support/pad_steps.h"
+#include "tests/support/palette_watch.h"
 #include "tests/support/picture_compare.h"
 #include "tests/support/test_support.h"
 
@@ -218,6 +220,22 @@ TEST_F(HighScores, NameEntryShowsThePromptAndTheNameSoFar)
     }
     destroy_bitmap(expected);
     EXPECT_EQ(palette_difference(palette_at_entry, game.game_palette), "");
+}
+
+// The entry comes out of the black the story faded to: shown whole while the
+// palette is still black, and only then faded in.
+TEST_F(HighScores, TheEntryIsShownInBlackBeforeItFadesIn)
+{
+    game.score = 20000;
+    press_key(KEY_ENTER, 13);
+    press_key_after_polls(KEY_SPACE, ' ', 1);
+    start_recording_frames();
+    watch_palette_before_first_picture();
+    set_palette(black_palette);
+    enter_high_score();
+    stop_recording_frames();
+    EXPECT_TRUE(stop_watching_palette_was_black()) << "the entry was first shown in its colours";
+    clear_key_script();
 }
 
 // A score that cannot be written is shown all the same, merged into the table
