@@ -33,6 +33,7 @@ TEST_F(HighScores, NameEntryKeys)
     // readkey() values as the keyboard delivers them: scancode << 8 | character.
     const int a = KEY_A << 8 | 'a', shift_a = KEY_A << 8 | 'A', z = KEY_Z << 8 | 'z';
     const int one = KEY_1 << 8 | '1', zero = KEY_0 << 8 | '0', minus = KEY_MINUS << 8 | '-';
+    const int nine = KEY_9 << 8 | '9';
     const int space = KEY_SPACE << 8 | ' ', stop = KEY_STOP << 8 | '.';
     const int exclam = KEY_1 << 8 | '!', percent = KEY_5 << 8 | '%';
     const int slash = KEY_SLASH << 8 | '/', escape = KEY_ESC << 8 | 27;
@@ -50,7 +51,7 @@ TEST_F(HighScores, NameEntryKeys)
     };
     const std::vector<Case> cases = {
         {"letters exactly as typed", {a, shift_a, z}, "aAz"},
-        {"digits, minus and blank in any order", {minus, one, space, zero, space}, "-1 0 "},
+        {"digits, minus and blank in any order", {minus, one, space, zero, space, nine}, "-1 0 9"},
         {"only the first full stop", {stop, a, stop, z, stop}, ".az"},
         {"a full stop again once the first is removed", {stop, backspace, stop}, "."},
         {"other keys ignored", {exclam, percent, slash, escape, up, tab, pad_enter, a}, "a"},
