@@ -106,4 +106,23 @@ TEST(SettingsPage, AKeyTypedBeforeThePadsQuestionShowsIsNoAnswer)
     std::remove("quasmoor.cfg");
 }
 
+// A key pressed where a pad button is asked for keeps the button the action
+// had, whichever it was.
+TEST(SettingsPage, AKeyKeepsThePadsOldButton)
+{
+    ScriptedPad pad;
+    set_palette(game.game_palette);
+    const PadButtons before = pad_play_buttons_in_use();
+    PadButtons chosen = before;
+    chosen[0] = OTHER_BUTTON;
+    use_pad_play_buttons(chosen);
+    press_keys({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN,
+                KEY_ENTER, KEY_Z, KEY_ESC});
+    show_settings_page();
+    EXPECT_EQ(keys_left(), 0);
+    EXPECT_EQ(pad_play_buttons_in_use()[0], OTHER_BUTTON) << "the key did not keep the button";
+    use_pad_play_buttons(before);
+    std::remove("quasmoor.cfg");
+}
+
 } // namespace
