@@ -39,7 +39,7 @@ extern "C" int set_gfx_mode(int card, int w, int h, int v_w, int v_h)
     bool window_refused = false;
     if (!full_screen) {
         const int asked = windows_asked++;
-        window_refused = allowed_windows != nullptr ? asked >= std::atoi(allowed_windows)
+        window_refused = allowed_windows != nullptr   ? asked >= std::atoi(allowed_windows)
                          : refused_windows != nullptr ? asked < std::atoi(refused_windows)
                                                       : true;
     }

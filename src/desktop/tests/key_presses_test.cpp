@@ -213,9 +213,11 @@ TEST_F(KeyPresses, ARepeatThatReachesTheKeyCallbackAloneIsARepeat)
     mark_held_keys_stale();
     EXPECT_EQ(keyboard_callback(KEY_P << 8 | 'p'), 0) << "a repeat reached the page";
     release(KEY_P);
-    EXPECT_EQ(keyboard_callback(KEY_P << 8 | 'p'), 0) << "the repeat after the release reached the page";
+    EXPECT_EQ(keyboard_callback(KEY_P << 8 | 'p'), 0)
+        << "the repeat after the release reached the page";
     EXPECT_EQ(press(KEY_P, 'p'), KEY_P << 8 | 'p') << "a press anew was lost";
-    EXPECT_EQ(keyboard_callback(KEY_P << 8 | 'p'), KEY_P << 8 | 'p') << "a repeat outside a page was lost";
+    EXPECT_EQ(keyboard_callback(KEY_P << 8 | 'p'), KEY_P << 8 | 'p')
+        << "a repeat outside a page was lost";
     release(KEY_P);
     EXPECT_EQ(keyboard_callback(KEY_P << 8 | 'p'), KEY_P << 8 | 'p');
     // A key pressed and let go between two polls reaches the key callback
