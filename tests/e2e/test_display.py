@@ -528,6 +528,14 @@ class Display(unittest.TestCase):
                              ' '.join(args))
             said = [line for line in game.output()[1].splitlines() if 'window mode' not in line]
             self.assertEqual(said, [], ' '.join(args))
+        # A window chosen in the file, not by an option, stays chosen there
+        # for the next start.
+        game.stop_process()
+        game.write('quasmoor.cfg', b'[display]\nmode = window\n')
+        game.start(env=env)
+        self.wait_for_mode(game, 'full', self.centred(1), self.size)
+        screens.wait_for_menu(game, reader, 'the menu in the full screen of old')
+        self.assertEqual(game.read('quasmoor.cfg'), b'[display]\nmode = window\n')
 
     def test_a_window_refused_at_start_leaves_the_full_screen_in_use(self):
         """A busy server refuses the first tries at the window (each asks for
