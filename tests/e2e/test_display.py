@@ -528,6 +528,8 @@ class Display(unittest.TestCase):
                              ' '.join(args))
             said = [line for line in game.output()[1].splitlines() if 'window mode' not in line]
             self.assertEqual(said, [], ' '.join(args))
+            # What the options asked for is remembered as it was had.
+            self.assertIn(b'mode = fullscreen\n', game.read('quasmoor.cfg'), ' '.join(args))
         # A window chosen in the file, not by an option, stays chosen there
         # for the next start.
         game.stop_process()
