@@ -207,10 +207,14 @@ class DataFiles(unittest.TestCase):
                 self.assertIn(name, message.split('\n')[0], 'the message names another file')
                 self.no_crash(game, case)
 
-    def test_datafiles_with_objects_of_other_kinds_reach_the_menu(self):
-        # Such objects are well formed and ignored: the game starts as ever.
-        for name in ('sprites.dat', 'font.dat'):
-            files = {name: with_objects_of_other_kinds(name)}
+    def test_data_files_carrying_more_than_the_game_reads_reach_the_menu(self):
+        # Objects of other kinds are well formed and ignored, and so are bytes
+        # after the palette's 256 colours: the game starts as ever.
+        cases = [(name, {name: with_objects_of_other_kinds(name)})
+                 for name in ('sprites.dat', 'font.dat')]
+        cases.append(('quasmoor.pal with more after its colours',
+                      {'quasmoor.pal': original('quasmoor.pal') + bytes(1024)}))
+        for name, files in cases:
             with self.subTest(case=name), harness.Game('other-kinds', files=files) as game:
                 game.start()
                 reader = screens.MenuReader(game)
