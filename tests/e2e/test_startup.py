@@ -1,6 +1,7 @@
 """Start-up of the real binary: the failures it reports, with their messages and
 exit status, and a clean start that reaches the title menu."""
 import os
+import time
 import unittest
 
 import harness
@@ -113,6 +114,22 @@ class StartUp(unittest.TestCase):
                 self.assertTrue(screens.exists_empty(game, 'game.sav'), 'game.sav emptied')
                 self.assertTrue(screens.exists_empty(game, 'dump.scr'), 'dump.scr emptied')
                 self.assertIsNone(game.message(), 'a message box at a clean start')
+
+    def test_temporaries_a_day_old_go_at_start_and_younger_ones_stay(self):
+        # Left by writes cut off long ago; a younger one may be another copy's
+        # write under way.
+        game = harness.Game('start-stale')
+        names = {'quasmoor.cfg.tmp.Crash1': 48, 'hiscores.lst.new.Crash2': 48,
+                 'game.sav.tmp.Crash3': 48, 'quasmoor.cfg.tmp.Young4': 1,
+                 'hiscores.lst.new.Young5': 1}
+        for name, hours in names.items():
+            game.write(name, b'left behind')
+            then = time.time() - hours * 3600
+            os.utime(game.path(name), (then, then))
+        with game.start() as game:
+            screens.wait_for_menu(game, screens.MenuReader(game))
+            for name, hours in names.items():
+                self.assertEqual(os.path.exists(game.path(name)), hours < 24, name)
 
     def test_the_window_carries_the_games_own_title_and_class(self):
         # The taskbar and the menu entry's StartupWMClass know the game by these.
