@@ -29,12 +29,6 @@ volatile char stale[SCANCODES]{};
 // take_press_verdict) is judged by them.
 volatile char stale_when_released[SCANCODES]{};
 volatile long long released_at_us[SCANCODES]{};
-
-long long now_us()
-{
-    using namespace std::chrono;
-    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
 // Keys the library is about to release of its own accord: at each change of
 // the keyboard focus it lets go of every key it holds.
 volatile char made_up[SCANCODES]{};
@@ -62,6 +56,12 @@ struct Verdict {
 Verdict verdicts[VERDICTS];
 std::atomic<int> verdicts_written{0};
 std::atomic<int> verdicts_read{0};
+
+long long now_us()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 void record_verdict(int scancode)
 {

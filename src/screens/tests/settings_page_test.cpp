@@ -13,6 +13,7 @@
 #include "app/game_state.h"
 #include "desktop/gamepad.h"
 #include "desktop/key_bindings.h"
+#include "screens/settings_model.h"
 #include "screens/settings_page.h"
 #include "tests/support/frame_recorder.h"
 #include "tests/support/key_probe.h"
@@ -55,7 +56,8 @@ TEST(SettingsPage, ShowsItselfAndFadesOutAsItCloses)
 }
 
 // The page reads Enter with another typed behind it (the desktop's repeat of
-// the held Enter): the repeat is gone by the time the question waits.
+// the held Enter): the repeat is gone by the time the question waits. Enter
+// comes after `keys_before_enter` other keys.
 void type_a_repeat_of_the_enter_read(int keys_before_enter)
 {
     set_readkey_probe([keys_before_enter, reads = 0]() mutable {
@@ -72,13 +74,24 @@ void press_keys(std::initializer_list<int> scancodes)
     }
 }
 
+// Down from the first entry to `entry`, then Enter on it.
+void press_enter_on(int entry)
+{
+    for (int n = 0; n < entry; ++n) {
+        press_key(KEY_DOWN);
+    }
+    press_key(KEY_ENTER, 13);
+}
+
 TEST(SettingsPage, AKeyTypedBeforeTheQuestionShowsIsNotTheKeyChosen)
 {
     set_palette(game.game_palette);
     const KeyBindings before = key_bindings_in_use();
-    // Down to Left, Enter, then Z for it.
-    type_a_repeat_of_the_enter_read(3);
-    press_keys({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_ENTER, KEY_Z, KEY_ESC});
+    // Enter on Left, then Z for it.
+    const int left = SETTING_FIRST_KEY + ACTION_LEFT;
+    type_a_repeat_of_the_enter_read(left);
+    press_enter_on(left);
+    press_keys({KEY_Z, KEY_ESC});
     show_settings_page();
     clear_key_probes();
     EXPECT_EQ(keys_left(), 0);
@@ -92,10 +105,9 @@ TEST(SettingsPage, AKeyTypedBeforeThePadsQuestionShowsIsNoAnswer)
     ScriptedPad pad;
     set_palette(game.game_palette);
     const PadButtons before = pad_play_buttons_in_use();
-    // Down to the pad's fire, Enter, then another button for it.
-    type_a_repeat_of_the_enter_read(8);
-    press_keys({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN,
-                KEY_ENTER});
+    // Enter on the pad's fire, then another button for it.
+    type_a_repeat_of_the_enter_read(SETTING_FIRST_PAD_BUTTON);
+    press_enter_on(SETTING_FIRST_PAD_BUTTON);
     push_pad(PadInput::other_button);
     press_keys({KEY_ESC});
     show_settings_page();
@@ -116,8 +128,8 @@ TEST(SettingsPage, AKeyKeepsThePadsOldButton)
     PadButtons chosen = before;
     chosen[0] = OTHER_BUTTON;
     use_pad_play_buttons(chosen);
-    press_keys({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_DOWN,
-                KEY_ENTER, KEY_Z, KEY_ESC});
+    press_enter_on(SETTING_FIRST_PAD_BUTTON);
+    press_keys({KEY_Z, KEY_ESC});
     show_settings_page();
     EXPECT_EQ(keys_left(), 0);
     EXPECT_EQ(pad_play_buttons_in_use()[0], OTHER_BUTTON) << "the key did not keep the button";
