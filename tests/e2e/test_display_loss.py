@@ -26,8 +26,11 @@ class PrivateDisplay:
         self.folder = tempfile.mkdtemp(prefix='quasmoor-e2e-display.')
         read, write = os.pipe()
         self.server = subprocess.Popen(
+            # -noreset: without it the server resets as its last client (the
+            # look below) goes, and refuses the game connecting meanwhile.
             ['Xvfb', '-displayfd', str(write), '-screen', '0', '320x240x24', '-nolisten', 'tcp',
-             '-r'], pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+             '-noreset', '-r'], pass_fds=(write,), stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL)
         os.close(write)
         number = b''
         with os.fdopen(read, 'rb') as told:
