@@ -32,7 +32,12 @@ int now_ms()
 int wait_for_input(bool return_on_switch, int *button = nullptr)
 {
     for (;;) {
-        if (keypressed()) {
+        // Back from elsewhere: a key let go there is up. Learnt before a key is
+        // taken, as the keyboard's return comes before any key pressed after
+        // it: whatever follows a key taken then is judged knowing it.
+        const bool key_waiting = keypressed();
+        follow_keyboard_back();
+        if (key_waiting) {
             return readkey();
         }
         if (button != nullptr) {
@@ -48,8 +53,6 @@ int wait_for_input(bool return_on_switch, int *button = nullptr)
         // Nothing is drawn while a page waits: a window destroyed from
         // outside would go unnoticed without a look.
         check_window_exists();
-        // Back from elsewhere: a key let go there is up.
-        follow_keyboard_back();
         if (switched && return_on_switch) {
             return 0;
         }

@@ -616,6 +616,35 @@ class Display(unittest.TestCase):
         self.assertIsNone(field.pause_box(game.capture()),
                           'paused again for a focus lost while paused')
 
+    def test_a_key_let_go_away_from_the_window_is_up_on_the_return(self):
+        """F11 held through a switch, then let go while another window has the
+        keyboard: back in the game's window, F11 pressed once is a new press
+        and switches, not a repeat of the key held before. F11 never waits in
+        the keyboard buffer, so one press is seen whenever it comes."""
+        game = self.start('let-go-away', ['--fullscreen'])
+        self.wait_for_mode(game, *self.mode_of(False))
+        reader = screens.MenuReader(game)
+        screens.wait_for_menu(game, reader)
+        game.key_down('F11')
+        try:
+            window = self.wait_for_mode(game, *self.mode_of(True))[1]
+            # The switch is over once the menu shows in the window.
+            screens.wait_for_menu(game, reader, 'the menu in the window')
+            # Away: the pointer too, as keys go to the window under it when the
+            # root has the keyboard.
+            harness.xdotool('mousemove', str(self.size[0] - 1), str(self.size[1] - 1))
+            focus(root_window())
+        finally:
+            game.key_up('F11')
+        focus(window)
+        # A key taken after the return: the game has asked the server by then
+        # which keys are down.
+        menu = screens.wait_for_menu(game, reader, 'the menu on the return')
+        screens.menu_key(game, reader, 'Down', menu)
+        game.key('F11')
+        self.wait_for_mode(game, *self.mode_of(False))
+        game.wait_for(reader, 'the menu in full screen')
+
 
 def os_exists(game, name):
     try:
