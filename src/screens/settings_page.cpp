@@ -138,12 +138,13 @@ void show_settings_page()
     fade_in_palette(game.game_palette, 5);
     forget_pending_input();
     for (;;) {
+        SettingsModel &model = page.model;
+        // Alt+Enter and F11 switch the display here too, also while the page
+        // asks for a key or a button: the page shows the mode in use.
+        model.display = settings_in_force().display;
         draw_page(page);
         clear_keybuf();
         const int scancode = wait_for_key_or_switch() >> 8;
-        SettingsModel &model = page.model;
-        // Alt+Enter and F11 switch the display here too: the page shows it.
-        model.display = settings_in_force().display;
         page.question.clear();
         if (scancode == KEY_ESC || scancode == KEY_F1) {
             break;

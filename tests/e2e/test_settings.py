@@ -278,10 +278,18 @@ class SettingsPage(unittest.TestCase):
             self.assertEqual(game.wait_for(page, 'the page')[1], view[1], 'a key changed it')
             self.assertEqual(settings_text(game), '', '%s changed the settings file' % key)
         screens.press_until(game, 'Return', asking(game, page, pad=True), 'the question')
-        screens.press_until(game, pad.tapping(2), lambda s: (page(s) or view)[1] != view[1],
+        # F11 while the page asks switches the display and leaves the question
+        # standing; the page answered shows the mode in use.
+        game.key('F11')
+        wait_for_mode(game, 'window')
+        game.wait_for(asking(game, page, pad=True), 'the question in the window')
+        screens.holds(game, asking(game, page, pad=True), 'the question after F11')
+        screens.press_until(game, pad.tapping(2), lambda s: (page(s) or view)[1][8] != view[1][8],
                             'the new button')
         chosen = game.wait_for(page, 'the page with the new button')
         self.assertIn('[pad]\nfire = 3\n', settings_text(game))
+        self.assertIn('mode = window\n', settings_text(game))
+        self.assertTrue(chosen[1][0] != view[1][0], 'the page shows full screen in a window')
         # "Pad leave" takes the third button: Fire gets Back.
         chosen = screens.down_to(game, page, chosen, 10)
         screens.press_until(game, pad.tapping(0), asking(game, page, pad=True), 'the question')
