@@ -3,10 +3,9 @@
 // first QUASMOOR_REFUSE_WINDOWS ones, as by a busy server, or all but the
 // first QUASMOOR_ALLOW_WINDOWS ones, as by a server that goes wrong
 // meanwhile), and with QUASMOOR_REFUSE_FULL_SCREEN set every full screen
-// too. Like the
-// library when a driver fails, it has first closed the mode in use, so the
-// game is left with no screen until it sets one again. Other modes go to the
-// library.
+// too. Like the library when a driver fails, it has first closed the mode in
+// use, so the game is left with no screen until it sets one again. Other
+// modes go to the library.
 #include <dlfcn.h>
 
 #include <cstdlib>
